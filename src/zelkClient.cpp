@@ -1,0 +1,199 @@
+/*
+ * libzelksvc: the performance-hint front end and the client of the "zelksvc" binder service.
+ */
+
+#define LOG_TAG "zelksvc-client"
+
+#include "IZelksvc.h"
+
+#include <ctype.h>
+#include <limits.h>
+#include <string.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+#include <binder/IBinder.h>
+#include <binder/IInterface.h>
+#include <binder/IServiceManager.h>
+#include <binder/Parcel.h>
+#include <cutils/properties.h>
+#include <log/log.h>
+#include <utils/String16.h>
+#include <utils/String8.h>
+#include <utils/StrongPointer.h>
+
+using android::IBinder;
+using android::IServiceManager;
+using android::Parcel;
+using android::sp;
+using android::String16;
+using android::String8;
+
+namespace {
+
+constexpr char kEnableProperty[] = "ro.vendor.zelk.enable";
+constexpr char kBluetoothPackage[] = "com.android.bluetooth";
+constexpr char kInfoDelimiter[] = "/";
+
+// Fields of the package-info string, in order.
+enum InfoField { kPackage = 0, kProcess, kVersion, kPid, kInfoFieldCount };
+
+// The switch: set once the property was found to be "true", never cleared.
+std::atomic<uint8_t> zelk_enabled{0};
+// Set once perf_hint_zelk has had the property read; the property is read once per process.
+std::atomic<uint8_t> zelk_enabled_read{0};
+std::once_flag zelk_enabled_once;
+
+// atoi's rules (leading white space, an optional sign, digits up to the first non-digit, 0 when
+// there are none), clamped to the int range instead of overflowing.
+int parsePid(const char* text) {
+    while (isspace(static_cast<unsigned char>(*text))) ++text;
+    bool negative = false;
+    if (*text == '+' || *text == '-') {
+        negative = (*text == '-');
+        ++text;
+    }
+    const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
+    long long value = 0;
+    for (; isdigit(static_cast<unsigned char>(*text)); ++text) {
+        value = std::min(value * 10 + (*text - '0'), limit);
+    }
+    return static_cast<int>(negative ? -value : value);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Service proxy
+
+class BpZelksvc : public android::BpInterface<IZelksvc> {
+  public:
+    explicit BpZelksvc(const sp<IBinder>& impl) : android::BpInterface<IZelksvc>(impl) {}
+
+    void setAppInfo(unsigned int pid, String8 pkg_name, String8 ver) override {
+        ALOGI("zelksvc: pid %i, pkg_name %s, ver %s", static_cast<int>(pid), pkg_name.c_str(),
+              ver.c_str());
+        Parcel data;
+        Parcel reply;
+        data.writeInterfaceToken(IZelksvc::descriptor);
+        data.writeInt32(static_cast<int32_t>(pid));
+        data.writeString8(pkg_name);
+        data.writeString8(ver);
+        remote()->transact(SET_APP_INFO, data, &reply, 0);
+    }
+
+    std::vector<float> getTemperatureValues() override {
+        Parcel data;
+        Parcel reply;
+        std::vector<float> values;
+        data.writeInterfaceToken(IZelksvc::descriptor);
+        remote()->transact(GET_TEMPERATURE_VALUES, data, &reply, 0);
+
+        // The reply comes from another process: a negative count means no values, and a count
+        // larger than the reply holds is cut to the values actually present.
+        const int32_t count = reply.readInt32();
+        if (count <= 0) return values;
+        const size_t present = reply.dataAvail() / sizeof(float);
+        const size_t wanted = std::min(static_cast<size_t>(count), present);
+        values.reserve(wanted);
+        for (size_t i = 0; i < wanted; ++i) {
+            values.push_back(reply.readFloat());
+        }
+        return values;
+    }
+};
+
+IMPLEMENT_META_INTERFACE(Zelksvc, "Zelksvc");
+
+// ---------------------------------------------------------------------------------------------
+// Service lookup
+
+bool checkSvcAlive(sp<IServiceManager> sm) {
+    if (sm == nullptr) return false;
+    return sm->checkService(String16(kZelkServiceName)) != nullptr;
+}
+
+sp<IZelksvc> getZelkServ() {
+    sp<IServiceManager> sm = android::defaultServiceManager();
+    if (!checkSvcAlive(sm)) {
+        ALOGE("zelksvc not alive");
+        return nullptr;
+    }
+    sp<IBinder> binder = sm->getService(String16(kZelkServiceName));
+    if (binder == nullptr) {
+        ALOGE("Failed to get zelksvc service");
+        return nullptr;
+    }
+    return IZelksvc::asInterface(binder);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Package-info tokenizer
+
+extern "C" void tokenizePkgInfo(const char* text, std::string delim,
+                                std::vector<std::string>* tokens) {
+    if (text == nullptr || tokens == nullptr) return;
+    const std::string input(text);
+    if (delim.empty()) {
+        // Nothing can split the input: it is one token.
+        if (!input.empty()) tokens->push_back(input);
+        return;
+    }
+    std::string::size_type pos = 0;
+    while (pos < input.size()) {
+        // Skip any run of delimiter characters, then end the token at the whole delimiter.
+        const std::string::size_type start = input.find_first_not_of(delim, pos);
+        if (start == std::string::npos) break;
+        const std::string::size_type end = input.find(delim, start);
+        tokens->push_back(input.substr(start, end == std::string::npos ? end : end - start));
+        pos = end;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hint entry point
+
+void read_zelk_enabled() {
+    char value[PROPERTY_VALUE_MAX] = {};
+    property_get(kEnableProperty, value, "false");
+    if (memcmp(value, "true", sizeof("true")) == 0) {
+        zelk_enabled.store(1, std::memory_order_release);
+    }
+}
+
+extern "C" int perf_hint_zelk(intptr_t, const char* info) {
+    ALOGI("inside perf_hint_zelk");
+    if (zelk_enabled_read.load(std::memory_order_acquire) == 0) {
+        // However many first hints race, the property is read exactly once.
+        std::call_once(zelk_enabled_once, [] {
+            read_zelk_enabled();
+            zelk_enabled_read.store(1, std::memory_order_release);
+        });
+    }
+    if (zelk_enabled.load(std::memory_order_acquire) != 1) return -1;
+
+    std::vector<std::string> fields;
+    tokenizePkgInfo(info, kInfoDelimiter, &fields);
+    if (fields.size() < kInfoFieldCount) {
+        ALOGE("malformed package info");
+        return 0;
+    }
+    const int pid = parsePid(fields[kPid].c_str());
+    const String8 pkg_name(fields[kPackage].c_str());
+    const String8 proc_name(fields[kProcess].c_str());
+    const String8 ver(fields[kVersion].c_str());
+
+    if (strcmp(pkg_name.c_str(), kBluetoothPackage) == 0) return 0;
+
+    sp<IZelksvc> service = getZelkServ();
+    if (service == nullptr) {
+        ALOGE("zelksvc service not published!");
+        return 0;
+    }
+    ALOGI("'activity start' pid:%i, pkg_name:%s, proc_name:%s, ver:%s", pid, pkg_name.c_str(),
+          proc_name.c_str(), ver.c_str());
+    service->setAppInfo(static_cast<unsigned int>(pid), pkg_name, ver);
+    return -1;
+}

@@ -1,0 +1,58 @@
+// A service registry that records the lookups a caller makes, over the host layer's registry.
+
+#ifndef ZELK_TESTS_RECORDING_SERVICE_MANAGER_H
+#define ZELK_TESTS_RECORDING_SERVICE_MANAGER_H
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include <binder/IServiceManager.h>
+#include <hostbinder/HostServiceManager.h>
+
+namespace zelktest {
+
+class RecordingServiceManager : public android::IServiceManager {
+  public:
+    RecordingServiceManager();
+
+    android::sp<android::IBinder> getService(const android::String16& name) const override;
+    android::sp<android::IBinder> checkService(const android::String16& name) const override;
+    android::status_t addService(const android::String16& name,
+                                 const android::sp<android::IBinder>& service,
+                                 bool allowIsolated, int dumpsysFlags) override;
+    android::Vector<android::String16> listServices(int dumpsysFlags) override;
+    android::sp<android::IBinder> waitForService(const android::String16& name) override;
+    bool isDeclared(const android::String16& name) override;
+
+    android::status_t removeService(const android::String16& name);
+
+    size_t checkCount(const std::string& name) const;
+    size_t getCount(const std::string& name) const;
+    void resetCounts();
+
+    // While set, getService answers null for every name: the service went away between the
+    // check and the fetch.
+    void setGetServiceFails(bool fails) { mGetServiceFails = fails; }
+
+  protected:
+    android::IBinder* onAsBinder() override { return nullptr; }
+
+  private:
+    void count(std::map<std::string, size_t>* counts, const android::String16& name) const;
+
+    android::sp<android::host::HostServiceManager> mRegistry;
+    mutable std::mutex mMutex;
+    mutable std::map<std::string, size_t> mChecks;
+    mutable std::map<std::string, size_t> mGets;
+    std::atomic<bool> mGetServiceFails{false};
+};
+
+// Installs one RecordingServiceManager as the process's registry (before anything else asks
+// for it) and returns it. Later calls return the same one.
+android::sp<RecordingServiceManager> installRecordingServiceManager();
+
+}  // namespace zelktest
+
+#endif  // ZELK_TESTS_RECORDING_SERVICE_MANAGER_H

@@ -1,0 +1,189 @@
+// zelk-hint: plays the performance-hint host on Linux.
+//
+// It sets up the host platform (system properties and, unless told otherwise, an in-process
+// "zelksvc" service that prints each transaction), loads libzelksvc.so with dlopen, resolves
+// perf_hint_zelk by its unmangled name and calls it for each package-info argument.
+
+#include <dlfcn.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <binder/IServiceManager.h>
+#include <cutils/properties.h>
+#include <utils/String16.h>
+
+#include "IZelksvc.h"
+#include "PrintingZelkService.h"
+
+namespace {
+
+constexpr char kSampleInfo[] = "com.example.app/com.example.app:ui/1.0/1234";
+constexpr char kSwitchProperty[] = "ro.vendor.zelk.enable";
+constexpr int kUsageError = 2;
+
+using PerfHintFn = int (*)(intptr_t, const char*);
+using GetZelkServFn = android::sp<IZelksvc> (*)();
+
+void printUsage(FILE* out) {
+    fprintf(out,
+            "Usage: zelk-hint [OPTION]... [PACKAGE_INFO]...\n"
+            "Plays the performance-hint host: loads libzelksvc.so and calls perf_hint_zelk for\n"
+            "each PACKAGE_INFO (\"package/process/version/pid\"), printing each result.\n"
+            "With no arguments at all, sends one sample hint with the switch on.\n"
+            "\n"
+            "Options:\n"
+            "  --enable                 set ro.vendor.zelk.enable=true\n"
+            "  --property KEY=VALUE     set a system property (repeatable)\n"
+            "  --no-service             do not publish the in-process \"zelksvc\" service\n"
+            "  --temperatures V1,V2,... serve these values, and print what\n"
+            "                           getTemperatureValues() returns through getZelkServ()\n"
+            "  --library PATH           load the library from PATH (default: libzelksvc.so\n"
+            "                           beside this program)\n"
+            "  --help                   show this help\n"
+            "\n"
+            "Results: -1 switch off or hint delivered; 0 hint skipped or service missing.\n"
+            "The library's log lines appear on stderr in logcat form.\n");
+}
+
+struct Options {
+    std::vector<std::pair<std::string, std::string>> properties;
+    bool publish_service = true;
+    bool query_temperatures = false;
+    std::vector<float> temperatures;
+    std::string library = "libzelksvc.so";
+    std::vector<std::string> infos;
+};
+
+[[noreturn]] void usageError(const std::string& message) {
+    fprintf(stderr, "zelk-hint: %s\nTry 'zelk-hint --help' for more information.\n",
+            message.c_str());
+    exit(kUsageError);
+}
+
+bool parseTemperatures(const std::string& list, std::vector<float>* values) {
+    size_t start = 0;
+    while (start <= list.size()) {
+        const size_t comma = std::min(list.find(',', start), list.size());
+        const std::string item = list.substr(start, comma - start);
+        char* end = nullptr;
+        const float value = strtof(item.c_str(), &end);
+        if (item.empty() || *end != '\0') return false;
+        values->push_back(value);
+        start = comma + 1;
+    }
+    return true;
+}
+
+Options parseOptions(int argc, char** argv) {
+    Options options;
+    if (argc == 1) {
+        options.properties.emplace_back(kSwitchProperty, "true");
+        options.infos.push_back(kSampleInfo);
+        return options;
+    }
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) usageError("option '" + arg + "' needs a value");
+            return argv[++i];
+        };
+        if (arg == "--help" || arg == "-h") {
+            printUsage(stdout);
+            exit(0);
+        } else if (arg == "--enable") {
+            options.properties.emplace_back(kSwitchProperty, "true");
+        } else if (arg == "--property") {
+            const std::string assignment = value();
+            const size_t equals = assignment.find('=');
+            if (equals == 0 || equals == std::string::npos) {
+                usageError("'--property' wants KEY=VALUE, got '" + assignment + "'");
+            }
+            options.properties.emplace_back(assignment.substr(0, equals),
+                                            assignment.substr(equals + 1));
+        } else if (arg == "--no-service") {
+            options.publish_service = false;
+        } else if (arg == "--temperatures") {
+            const std::string list = value();
+            options.temperatures.clear();
+            if (!parseTemperatures(list, &options.temperatures)) {
+                usageError("'--temperatures' wants numbers separated by commas, got '" + list +
+                           "'");
+            }
+            options.query_temperatures = true;
+        } else if (arg == "--library") {
+            options.library = value();
+        } else if (arg == "--") {
+            for (++i; i < argc; ++i) options.infos.push_back(argv[i]);
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            usageError("unknown option '" + arg + "'");
+        } else {
+            options.infos.push_back(arg);
+        }
+    }
+    return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options options = parseOptions(argc, argv);
+
+    for (const auto& [key, value] : options.properties) {
+        if (property_set(key.c_str(), value.c_str()) != 0) {
+            fprintf(stderr, "zelk-hint: cannot set property %s\n", key.c_str());
+            return 1;
+        }
+        printf("[host] property %s=%s\n", key.c_str(), value.c_str());
+    }
+    if (options.publish_service) {
+        android::defaultServiceManager()->addService(
+                android::String16(kZelkServiceName),
+                new PrintingZelkService(stdout, options.temperatures));
+        printf("[host] published service \"%s\"\n", kZelkServiceName);
+    }
+
+    void* library = dlopen(options.library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        fprintf(stderr, "zelk-hint: cannot load %s: %s\n", options.library.c_str(), dlerror());
+        return 1;
+    }
+    auto perf_hint = reinterpret_cast<PerfHintFn>(dlsym(library, "perf_hint_zelk"));
+    if (perf_hint == nullptr) {
+        fprintf(stderr, "zelk-hint: %s has no perf_hint_zelk: %s\n", options.library.c_str(),
+                dlerror());
+        return 1;
+    }
+
+    for (const std::string& info : options.infos) {
+        fflush(stdout);
+        const int result = perf_hint(0, info.c_str());
+        printf("[host] perf_hint_zelk(\"%s\") = %d\n", info.c_str(), result);
+    }
+
+    if (options.query_temperatures) {
+        // getZelkServ() is a C++ function: its symbol carries the mangled name.
+        auto get_service = reinterpret_cast<GetZelkServFn>(dlsym(library, "_Z11getZelkServv"));
+        if (get_service == nullptr) {
+            fprintf(stderr, "zelk-hint: %s has no getZelkServ()\n", options.library.c_str());
+            return 1;
+        }
+        fflush(stdout);
+        android::sp<IZelksvc> service = get_service();
+        if (service == nullptr) {
+            printf("[host] getZelkServ() = null\n");
+        } else {
+            const std::vector<float> values = service->getTemperatureValues();
+            printf("[host] getTemperatureValues() = [");
+            for (size_t i = 0; i < values.size(); ++i) printf("%s%g", i ? ", " : "", values[i]);
+            printf("]\n");
+        }
+    }
+    fflush(stdout);
+    return 0;
+}
