@@ -1,0 +1,177 @@
+/*
+ * The in-process service registry and the process's default service manager.
+ */
+
+#define LOG_TAG "HostServiceManager"
+
+#include <hostbinder/HostServiceManager.h>
+
+#include <log/log.h>
+#include <utils/String8.h>
+
+#include <errno.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <mutex>
+
+namespace android {
+
+// ---------------------------------------------------------------------------------------------
+// IServiceManager
+
+IServiceManager::IServiceManager() {}
+
+IServiceManager::~IServiceManager() {}
+
+const String16& IServiceManager::getInterfaceDescriptor() const {
+    static const String16 kDescriptor("android.os.IServiceManager");
+    return kDescriptor;
+}
+
+namespace host {
+
+// ---------------------------------------------------------------------------------------------
+// getService() bound
+
+namespace {
+
+constexpr std::chrono::milliseconds kDefaultGetServiceTimeout{100};
+constexpr int64_t kTimeoutUnset = -1;
+
+std::atomic<int64_t> gGetServiceTimeoutMs{kTimeoutUnset};
+
+// The bound given by ZELK_HOST_GETSERVICE_TIMEOUT_MS, or the default when unset or malformed.
+std::chrono::milliseconds timeoutFromEnvironment() {
+    const char* text = getenv("ZELK_HOST_GETSERVICE_TIMEOUT_MS");
+    if (text == nullptr || *text == '\0') return kDefaultGetServiceTimeout;
+    char* end = nullptr;
+    errno = 0;
+    const long long ms = strtoll(text, &end, 10);
+    if (errno != 0 || *end != '\0' || ms < 0) {
+        ALOGW("ignoring ZELK_HOST_GETSERVICE_TIMEOUT_MS=\"%s\": not a non-negative integer", text);
+        return kDefaultGetServiceTimeout;
+    }
+    return std::chrono::milliseconds(ms);
+}
+
+}  // namespace
+
+void setGetServiceTimeout(std::chrono::milliseconds timeout) {
+    gGetServiceTimeoutMs.store(timeout.count() < 0 ? 0 : timeout.count());
+}
+
+std::chrono::milliseconds getServiceTimeout() {
+    const int64_t ms = gGetServiceTimeoutMs.load();
+    if (ms != kTimeoutUnset) return std::chrono::milliseconds(ms);
+    static const std::chrono::milliseconds fromEnvironment = timeoutFromEnvironment();
+    return fromEnvironment;
+}
+
+// ---------------------------------------------------------------------------------------------
+// HostServiceManager
+
+HostServiceManager::HostServiceManager() {}
+
+HostServiceManager::~HostServiceManager() {}
+
+IBinder* HostServiceManager::onAsBinder() {
+    return nullptr;
+}
+
+sp<IBinder> HostServiceManager::checkService(const String16& name) const {
+    std::shared_lock<std::shared_mutex> lock(mLock);
+    auto it = mServices.find(name);
+    return it != mServices.end() ? it->second.binder : nullptr;
+}
+
+// Waits on the reader lock: addService() notifies after it inserts under the writer lock, so a
+// name added between the check and the wait is not missed.
+sp<IBinder> HostServiceManager::waitFor(const String16& name,
+                                        std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::shared_lock<std::shared_mutex> lock(mLock);
+    sp<IBinder> found;
+    mAdded.wait_until(lock, deadline, [&] {
+        auto it = mServices.find(name);
+        if (it == mServices.end()) return false;
+        found = it->second.binder;
+        return true;
+    });
+    return found;
+}
+
+sp<IBinder> HostServiceManager::getService(const String16& name) const {
+    return waitFor(name, getServiceTimeout());
+}
+
+sp<IBinder> HostServiceManager::waitForService(const String16& name) {
+    sp<IBinder> service = waitFor(name, kWaitForServiceTimeout);
+    if (service == nullptr) {
+        ALOGW("waitForService: '%s' did not appear within %lld ms", String8(name).string(),
+              static_cast<long long>(kWaitForServiceTimeout.count()));
+    }
+    return service;
+}
+
+status_t HostServiceManager::addService(const String16& name, const sp<IBinder>& service,
+                                        bool /*allowIsolated*/, int dumpsysFlags) {
+    if (service == nullptr) return BAD_VALUE;
+    {
+        std::unique_lock<std::shared_mutex> lock(mLock);
+        mServices[name] = Entry{service, dumpsysFlags};
+    }
+    mAdded.notify_all();
+    return NO_ERROR;
+}
+
+status_t HostServiceManager::removeService(const String16& name) {
+    std::unique_lock<std::shared_mutex> lock(mLock);
+    return mServices.erase(name) > 0 ? NO_ERROR : NAME_NOT_FOUND;
+}
+
+Vector<String16> HostServiceManager::listServices(int dumpsysFlags) {
+    std::shared_lock<std::shared_mutex> lock(mLock);
+    Vector<String16> names;
+    for (const auto& [name, entry] : mServices) {
+        if ((entry.dumpsysFlags & dumpsysFlags) != 0) names.push_back(name);
+    }
+    return names;
+}
+
+bool HostServiceManager::isDeclared(const String16& name) {
+    std::shared_lock<std::shared_mutex> lock(mLock);
+    return mServices.count(name) > 0;
+}
+
+}  // namespace host
+
+// ---------------------------------------------------------------------------------------------
+// The process's registry
+
+namespace {
+
+std::mutex gDefaultLock;
+sp<IServiceManager> gDefault;  // set once, never cleared
+
+}  // namespace
+
+sp<IServiceManager> defaultServiceManager() {
+    std::lock_guard<std::mutex> lock(gDefaultLock);
+    if (gDefault == nullptr) gDefault = new host::HostServiceManager();
+    return gDefault;
+}
+
+// Only before the first defaultServiceManager(): callers already holding the registry would
+// otherwise keep talking to the old one.
+void setDefaultServiceManager(const sp<IServiceManager>& sm) {
+    LOG_ALWAYS_FATAL_IF(sm == nullptr, "setDefaultServiceManager: the registry is null");
+    std::lock_guard<std::mutex> lock(gDefaultLock);
+    LOG_ALWAYS_FATAL_IF(gDefault != nullptr,
+                        "setDefaultServiceManager called after the default service manager was "
+                        "set up (by defaultServiceManager() or an earlier "
+                        "setDefaultServiceManager())");
+    gDefault = sm;
+}
+
+}  // namespace android

@@ -1,0 +1,79 @@
+/*
+ * The host's service registry: an in-process stand-in for servicemanager.
+ *
+ * defaultServiceManager() returns one HostServiceManager per process, created on first use.
+ * Tests may install their own registry (for instance a subclass that records lookups) with
+ * setDefaultServiceManager() before anything calls defaultServiceManager().
+ *
+ * Lookup bounds:
+ *   getService()     waits up to getServiceTimeout() for the name to be added, then returns null.
+ *                    The default is 100 ms; the environment variable
+ *                    ZELK_HOST_GETSERVICE_TIMEOUT_MS (a non-negative integer, read once on first
+ *                    use) changes it, and setGetServiceTimeout() overrides both at run time.
+ *   waitForService() waits up to kWaitForServiceTimeout (10 s). A device waits forever; the
+ *                    host keeps a bound so that a missing service fails a test instead of
+ *                    hanging it.
+ *   checkService()   never waits.
+ */
+#pragma once
+
+#include <binder/IServiceManager.h>
+#include <utils/String16.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <shared_mutex>
+
+namespace android {
+namespace host {
+
+// Bound of getService(): default 100 ms or ZELK_HOST_GETSERVICE_TIMEOUT_MS. Thread-safe.
+// A negative value is taken as zero (no wait).
+void setGetServiceTimeout(std::chrono::milliseconds timeout);
+std::chrono::milliseconds getServiceTimeout();
+
+// Bound of waitForService().
+constexpr std::chrono::milliseconds kWaitForServiceTimeout{10000};
+
+class HostServiceManager : public IServiceManager {
+public:
+    HostServiceManager();
+
+    // IServiceManager. Lookups share one reader lock, so concurrent lookups run in parallel;
+    // addService() and removeService() take it exclusively.
+    sp<IBinder> getService(const String16& name) const override;
+    sp<IBinder> checkService(const String16& name) const override;
+    // A null service is rejected with BAD_VALUE; an existing name is replaced.
+    status_t addService(const String16& name, const sp<IBinder>& service,
+                        bool allowIsolated = false,
+                        int dumpsysFlags = DUMP_FLAG_PRIORITY_DEFAULT) override;
+    // Names in sorted order, of the services whose dump priority matches dumpsysFlags.
+    Vector<String16> listServices(int dumpsysFlags = DUMP_FLAG_PRIORITY_ALL) override;
+    sp<IBinder> waitForService(const String16& name) override;
+    // True while the name is registered.
+    bool isDeclared(const String16& name) override;
+
+    // Host only: unregisters a name. NAME_NOT_FOUND when it was not registered.
+    status_t removeService(const String16& name);
+
+protected:
+    ~HostServiceManager() override;
+    // The registry is not itself a binder object here.
+    IBinder* onAsBinder() override;
+
+private:
+    struct Entry {
+        sp<IBinder> binder;
+        int dumpsysFlags;
+    };
+
+    sp<IBinder> waitFor(const String16& name, std::chrono::milliseconds timeout) const;
+
+    mutable std::shared_mutex mLock;
+    mutable std::condition_variable_any mAdded;
+    std::map<String16, Entry> mServices;
+};
+
+}  // namespace host
+}  // namespace android

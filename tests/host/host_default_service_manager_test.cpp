@@ -1,0 +1,129 @@
+// The process's default registry. Every case runs its body in a forked child (gtest's "fast"
+// death-test style), so each starts before the first defaultServiceManager() call whatever the
+// order, and the parent never touches the registry.
+
+#include <hostbinder/HostServiceManager.h>
+
+#include <binder/Binder.h>
+#include <utils/String16.h>
+
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using android::BBinder;
+using android::defaultServiceManager;
+using android::IBinder;
+using android::IServiceManager;
+using android::NO_ERROR;
+using android::setDefaultServiceManager;
+using android::sp;
+using android::String16;
+using android::host::HostServiceManager;
+
+namespace {
+
+// A registry that records what callers look up, the way tests of the client library use it.
+class RecordingServiceManager : public HostServiceManager {
+public:
+    sp<IBinder> getService(const String16& name) const override {
+        record(name);
+        return HostServiceManager::getService(name);
+    }
+    sp<IBinder> checkService(const String16& name) const override {
+        record(name);
+        return HostServiceManager::checkService(name);
+    }
+    std::vector<String16> lookups() const {
+        std::lock_guard<std::mutex> lock(mLookupsLock);
+        return mLookups;
+    }
+
+private:
+    void record(const String16& name) const {
+        std::lock_guard<std::mutex> lock(mLookupsLock);
+        mLookups.push_back(name);
+    }
+
+    mutable std::mutex mLookupsLock;
+    mutable std::vector<String16> mLookups;
+};
+
+// gtest assertions do not reach the parent from a child: report on stderr and exit non-zero.
+#define CHILD_CHECK(ok)                                                           \
+    do {                                                                          \
+        if (!(ok)) {                                                              \
+            fprintf(stderr, "line %d: check failed: %s\n", __LINE__, #ok);        \
+            _exit(1);                                                             \
+        }                                                                         \
+    } while (false)
+
+// Many first calls at once still agree on one registry, and it works.
+void firstUseChild() {
+    std::vector<std::thread> threads;
+    std::vector<IServiceManager*> seen(8);
+    for (size_t i = 0; i < seen.size(); ++i) {
+        threads.emplace_back([&seen, i] { seen[i] = defaultServiceManager().get(); });
+    }
+    for (auto& t : threads) t.join();
+    for (IServiceManager* sm : seen) CHILD_CHECK(sm != nullptr && sm == seen[0]);
+    CHILD_CHECK(defaultServiceManager().get() == seen[0]);
+
+    sp<IBinder> service = new BBinder();
+    CHILD_CHECK(defaultServiceManager()->addService(String16("x"), service) == NO_ERROR);
+    CHILD_CHECK(defaultServiceManager()->checkService(String16("x")) == service);
+    _exit(0);
+}
+
+void installedRegistryChild() {
+    sp<RecordingServiceManager> recorder = new RecordingServiceManager();
+    setDefaultServiceManager(recorder);
+    CHILD_CHECK(defaultServiceManager() == recorder);
+
+    sp<IBinder> service = new BBinder();
+    recorder->addService(String16("vendor.zelk"), service);
+    CHILD_CHECK(defaultServiceManager()->getService(String16("vendor.zelk")) == service);
+    CHILD_CHECK(defaultServiceManager()->checkService(String16("absent")) == nullptr);
+    const std::vector<String16> expected = {String16("vendor.zelk"), String16("absent")};
+    CHILD_CHECK(recorder->lookups() == expected);
+    _exit(0);
+}
+
+TEST(DefaultServiceManagerTest, IsOneRegistryCreatedOnFirstUse) {
+    EXPECT_EXIT(firstUseChild(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(DefaultServiceManagerTest, InstalledRegistrySeesTheLookups) {
+    EXPECT_EXIT(installedRegistryChild(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(DefaultServiceManagerDeathTest, InstallingAfterFirstUseAborts) {
+    EXPECT_DEATH(
+            {
+                defaultServiceManager();
+                setDefaultServiceManager(new HostServiceManager());
+            },
+            "setDefaultServiceManager called after");
+}
+
+TEST(DefaultServiceManagerDeathTest, InstallingTwiceAborts) {
+    EXPECT_DEATH(
+            {
+                setDefaultServiceManager(new HostServiceManager());
+                setDefaultServiceManager(new HostServiceManager());
+            },
+            "setDefaultServiceManager called after");
+}
+
+TEST(DefaultServiceManagerDeathTest, InstallingNullAborts) {
+    EXPECT_DEATH(setDefaultServiceManager(nullptr),
+                 "setDefaultServiceManager: the registry is null");
+}
+
+}  // namespace
