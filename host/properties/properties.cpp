@@ -50,7 +50,8 @@ bool storeFile(const char* path, std::string* error) {
         const std::string content = trim(line);
         if (content.empty() || content[0] == '#') continue;
         const size_t eq = content.find('=');
-        const std::string key = eq == std::string::npos ? std::string() : trim(content.substr(0, eq));
+        const std::string key =
+                eq == std::string::npos ? std::string() : trim(content.substr(0, eq));
         if (key.empty()) {
             if (error != nullptr) {
                 *error = std::string(path) + ":" + std::to_string(number) +

@@ -234,7 +234,8 @@ TEST(Interface, ProxyCallsGoThroughTransact) {
 
     // The same proxy class over a local BnAdder speaks the same protocol.
     sp<IBinder> local = new BnAdder();
-    EXPECT_EQ(7, BpAdder(local).add(3, 4));
+    sp<IAdder> overLocal = new BpAdder(local);
+    EXPECT_EQ(7, overLocal->add(3, 4));
 }
 
 // ------------------------------------------------------------------------------------------------
