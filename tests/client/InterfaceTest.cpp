@@ -85,13 +85,14 @@ TEST_F(ZelksvcProxy, ProxyIsFreedWithItsLastReference) {
     EXPECT_EQ(service->getStrongCount(), before);
 }
 
-Parcel expectedSetAppInfoRequest(int32_t pid, const char* pkg_name, const char* ver) {
+std::vector<uint8_t> expectedSetAppInfoRequest(int32_t pid, const char* pkg_name,
+                                               const char* ver) {
     Parcel expected;
     expected.writeInterfaceToken(String16("Zelksvc"));
     expected.writeInt32(pid);
     expected.writeString8(String8(pkg_name));
     expected.writeString8(String8(ver));
-    return expected;
+    return parcelBytes(expected);
 }
 
 struct SetAppInfoCase {
@@ -101,6 +102,8 @@ struct SetAppInfoCase {
     const char* ver;
     int32_t wire_pid;
 };
+
+void PrintTo(const SetAppInfoCase& c, std::ostream* os) { *os << c.name; }
 
 class ZelksvcSetAppInfo : public ZelksvcProxy,
                           public testing::WithParamInterface<SetAppInfoCase> {};
@@ -112,7 +115,7 @@ TEST_P(ZelksvcSetAppInfo, WritesTransactionOneAndLogs) {
     EXPECT_EQ(service->transactionCount(IZelksvc::SET_APP_INFO), 1u);
     EXPECT_EQ(service->lastFlags(IZelksvc::SET_APP_INFO), 0u);  // synchronous
     EXPECT_EQ(service->lastRequest(IZelksvc::SET_APP_INFO),
-              parcelBytes(expectedSetAppInfoRequest(c.wire_pid, c.pkg_name, c.ver)));
+              expectedSetAppInfoRequest(c.wire_pid, c.pkg_name, c.ver));
     EXPECT_EQ(service->received(), (std::vector<AppInfo>{{c.wire_pid, c.pkg_name, c.ver}}));
 
     char expected_line[256];
@@ -165,6 +168,8 @@ struct ReplyCase {
     std::vector<uint8_t> reply;
     std::vector<float> expected;
 };
+
+void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.name; }
 
 class ZelksvcTemperatureReply : public ZelksvcProxy,
                                 public testing::WithParamInterface<ReplyCase> {};

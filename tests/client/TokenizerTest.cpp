@@ -18,6 +18,8 @@ struct SplitCase {
     Tokens expected;
 };
 
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
+
 class TokenizerSplit : public testing::TestWithParam<SplitCase> {};
 
 TEST_P(TokenizerSplit, YieldsExpectedTokens) {
