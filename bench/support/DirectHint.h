@@ -1,0 +1,40 @@
+// The baseline of a delivered hint: the platform work perf_hint_zelk does for one hint, done
+// directly with inputs prepared ahead: the three log lines, checkService and getService for
+// "zelksvc", and a request parcel with the same four items and its transaction.
+
+#ifndef ZELK_BENCH_DIRECT_HINT_H
+#define ZELK_BENCH_DIRECT_HINT_H
+
+#include <binder/IServiceManager.h>
+#include <utils/String16.h>
+#include <utils/String8.h>
+
+namespace zelkbench {
+
+// The package-info string of every delivered hint, and its fields.
+inline constexpr char kHintInfo[] = "com.example.music/com.example.music:player/4.2.1/31337";
+inline constexpr char kHintPackage[] = "com.example.music";
+inline constexpr char kHintProcess[] = "com.example.music:player";
+inline constexpr char kHintVersion[] = "4.2.1";
+inline constexpr int kHintPid = 31337;
+
+// The library's log tag.
+inline constexpr char kClientTag[] = "zelksvc-client";
+
+class DirectHint {
+  public:
+    DirectHint();
+    // One hint's platform work. False when the service was not found.
+    bool deliver() const;
+
+  private:
+    const android::sp<android::IServiceManager> mServiceManager;
+    const android::String16 mServiceName;
+    const android::String8 mPackage;
+    const android::String8 mProcess;
+    const android::String8 mVersion;
+};
+
+}  // namespace zelkbench
+
+#endif  // ZELK_BENCH_DIRECT_HINT_H
