@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <string_view>
 
 #include <binder/IBinder.h>
 #include <binder/IInterface.h>
@@ -63,6 +64,12 @@ int parsePid(const char* text) {
     return static_cast<int>(negative ? -value : value);
 }
 
+// The service name as the registry takes it, converted once instead of on every lookup.
+const String16& serviceName() {
+    static const String16 name(kZelkServiceName);
+    return name;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -97,10 +104,10 @@ class BpZelksvc : public android::BpInterface<IZelksvc> {
         if (count <= 0) return values;
         const size_t present = reply.dataAvail() / sizeof(float);
         const size_t wanted = std::min(static_cast<size_t>(count), present);
-        values.reserve(wanted);
-        for (size_t i = 0; i < wanted; ++i) {
-            values.push_back(reply.readFloat());
-        }
+        // The values sit in consecutive 32-bit slots: one read takes them all, which costs a
+        // single copy instead of a call per value.
+        const auto* first = static_cast<const float*>(reply.readInplace(wanted * sizeof(float)));
+        if (first != nullptr) values.assign(first, first + wanted);
         return values;
     }
 };
@@ -112,7 +119,7 @@ IMPLEMENT_META_INTERFACE(Zelksvc, "Zelksvc");
 
 bool checkSvcAlive(sp<IServiceManager> sm) {
     if (sm == nullptr) return false;
-    return sm->checkService(String16(kZelkServiceName)) != nullptr;
+    return sm->checkService(serviceName()) != nullptr;
 }
 
 sp<IZelksvc> getZelkServ() {
@@ -121,7 +128,7 @@ sp<IZelksvc> getZelkServ() {
         ALOGE("zelksvc not alive");
         return nullptr;
     }
-    sp<IBinder> binder = sm->getService(String16(kZelkServiceName));
+    sp<IBinder> binder = sm->getService(serviceName());
     if (binder == nullptr) {
         ALOGE("Failed to get zelksvc service");
         return nullptr;
@@ -135,19 +142,21 @@ sp<IZelksvc> getZelkServ() {
 extern "C" void tokenizePkgInfo(const char* text, std::string delim,
                                 std::vector<std::string>* tokens) {
     if (text == nullptr || tokens == nullptr) return;
-    const std::string input(text);
+    const std::string_view input(text);
     if (delim.empty()) {
         // Nothing can split the input: it is one token.
-        if (!input.empty()) tokens->push_back(input);
+        if (!input.empty()) tokens->emplace_back(input);
         return;
     }
-    std::string::size_type pos = 0;
+    std::string_view::size_type pos = 0;
     while (pos < input.size()) {
         // Skip any run of delimiter characters, then end the token at the whole delimiter.
-        const std::string::size_type start = input.find_first_not_of(delim, pos);
-        if (start == std::string::npos) break;
-        const std::string::size_type end = input.find(delim, start);
-        tokens->push_back(input.substr(start, end == std::string::npos ? end : end - start));
+        const std::string_view::size_type start = input.find_first_not_of(delim, pos);
+        if (start == std::string_view::npos) break;
+        const std::string_view::size_type end = input.find(delim, start);
+        const std::string_view::size_type length =
+                end == std::string_view::npos ? end : end - start;
+        tokens->emplace_back(input.substr(start, length));
         pos = end;
     }
 }
@@ -175,6 +184,7 @@ extern "C" int perf_hint_zelk(intptr_t, const char* info) {
     if (zelk_enabled.load(std::memory_order_acquire) != 1) return -1;
 
     std::vector<std::string> fields;
+    fields.reserve(kInfoFieldCount);
     tokenizePkgInfo(info, kInfoDelimiter, &fields);
     if (fields.size() < kInfoFieldCount) {
         ALOGE("malformed package info");
@@ -182,7 +192,6 @@ extern "C" int perf_hint_zelk(intptr_t, const char* info) {
     }
     const int pid = parsePid(fields[kPid].c_str());
     const String8 pkg_name(fields[kPackage].c_str());
-    const String8 proc_name(fields[kProcess].c_str());
     const String8 ver(fields[kVersion].c_str());
 
     if (strcmp(pkg_name.c_str(), kBluetoothPackage) == 0) return 0;
@@ -192,8 +201,9 @@ extern "C" int perf_hint_zelk(intptr_t, const char* info) {
         ALOGE("zelksvc service not published!");
         return 0;
     }
+    // The process name is only logged, so it needs no String8 of its own.
     ALOGI("'activity start' pid:%i, pkg_name:%s, proc_name:%s, ver:%s", pid, pkg_name.c_str(),
-          proc_name.c_str(), ver.c_str());
+          fields[kProcess].c_str(), ver.c_str());
     service->setAppInfo(static_cast<unsigned int>(pid), pkg_name, ver);
     return -1;
 }
