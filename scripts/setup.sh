@@ -24,6 +24,20 @@ NATIVE_PACKAGES=(
     binutils
 )
 
+# The 32-bit Arm cross build, run under qemu-user, and the Android.bp tools.
+ARMHF_PACKAGES=(
+    g++-arm-linux-gnueabihf
+    qemu-user
+    android-libutils-dev:armhf
+    android-liblog-dev:armhf
+    android-libbase-dev:armhf
+    android-libcutils-dev:armhf
+    libgtest-dev:armhf
+    libgmock-dev:armhf
+    blueprint-tools
+    mini-soong
+)
+
 missing_packages() {
     local pkg
     for pkg in "$@"; do
@@ -42,5 +56,22 @@ install_packages() {
     fi
 }
 
+# The armhf libbacktrace loads 7z.so, and apt satisfies that with the amd64 p7zip-full. The armhf
+# build is extracted, not installed, where cmake/toolchain-armhf.cmake looks for it.
+fetch_armhf_7z() {
+    local dest="$1" tmp
+    if [ -f "$dest/usr/lib/p7zip/7z.so" ]; then return; fi
+    tmp=$(mktemp -d)
+    (cd "$tmp" && apt-get download -qq p7zip-full:armhf)
+    mkdir -p "$dest"
+    dpkg-deb -x "$tmp"/p7zip-full_*_armhf.deb "$dest"
+    rm -rf "$tmp"
+}
+
+if ! dpkg --print-foreign-architectures | grep -qx armhf; then
+    $SUDO dpkg --add-architecture armhf
+fi
 $SUDO apt-get update -qq
 install_packages "${NATIVE_PACKAGES[@]}"
+install_packages "${ARMHF_PACKAGES[@]}"
+fetch_armhf_7z "$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build/.cache/p7zip-armhf"

@@ -1,0 +1,256 @@
+// A module of the product, built apart from libzelksvc from its public header and the platform
+// alone, and linked against the shared library: what it needs of the library's exported ABI.
+//  - the client path: getZelkServ() and both operations through the sp<IZelksvc> it returns;
+//  - a local implementation (BnInterface<IZelksvc>) defined here, which needs the exported
+//    vtable, VTT, typeinfo, constructors, destructors and destructor thunks;
+//  - the order of the virtual slots, in the library's vtable and in this module's.
+
+#include <dlfcn.h>
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <binder/IInterface.h>
+#include <binder/IServiceManager.h>
+#include <utils/String16.h>
+#include <utils/String8.h>
+
+#include "IZelksvc.h"
+#include "RecordingZelkService.h"
+
+// Raw calls through vtable slots use function-pointer types that differ from the methods'.
+#if defined(__clang__)
+#define ZELK_NO_SANITIZE_FUNCTION __attribute__((no_sanitize("function")))
+#else
+#define ZELK_NO_SANITIZE_FUNCTION
+#endif
+
+namespace {
+
+using android::BBinder;
+using android::IBinder;
+using android::IInterface;
+using android::sp;
+using android::String16;
+using android::String8;
+using zelkabi::AppInfo;
+using zelkabi::RecordingZelkService;
+
+// Virtual slots of IZelksvc, in the order modules built against the header rely on.
+enum Slot {
+    kCompleteDestructor = 0,
+    kDeletingDestructor,
+    kOnAsBinder,
+    kSetAppInfo,
+    kGetTemperatureValues,
+    kGetInterfaceDescriptor,
+};
+
+// A local implementation, as a module publishing the service would write it. Each method
+// records that it ran.
+class ClientZelksvc : public android::BnInterface<IZelksvc> {
+  public:
+    enum class Method { kNone, kOnAsBinder, kSetAppInfo, kGetTemperatureValues, kGetDescriptor };
+
+    explicit ClientZelksvc(bool* destroyed = nullptr) : mDestroyed(destroyed) {}
+    ~ClientZelksvc() override {
+        if (mDestroyed != nullptr) *mDestroyed = true;
+    }
+
+    void setAppInfo(unsigned int pid, String8 pkg_name, String8 ver) override {
+        lastMethod = Method::kSetAppInfo;
+        received.push_back(AppInfo{static_cast<int32_t>(pid), pkg_name.c_str(), ver.c_str()});
+    }
+    std::vector<float> getTemperatureValues() override {
+        lastMethod = Method::kGetTemperatureValues;
+        return {20.5f, 21.5f};
+    }
+    const String16& getInterfaceDescriptor() const override {
+        lastMethod = Method::kGetDescriptor;
+        return BnInterface<IZelksvc>::getInterfaceDescriptor();
+    }
+
+    mutable Method lastMethod = Method::kNone;
+    std::vector<AppInfo> received;
+
+  protected:
+    IBinder* onAsBinder() override {
+        lastMethod = Method::kOnAsBinder;
+        return BnInterface<IZelksvc>::onAsBinder();
+    }
+
+  private:
+    bool* const mDestroyed;
+};
+
+void* const* vtableOf(const IZelksvc* object) {
+    return *reinterpret_cast<void* const* const*>(object);
+}
+
+void* librarySymbol(const char* name) {
+    void* address = dlsym(RTLD_DEFAULT, name);
+    EXPECT_NE(address, nullptr) << name << ": " << dlerror();
+    return address;
+}
+
+class ClientModule : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        service = new RecordingZelkService();
+        ASSERT_EQ(android::defaultServiceManager()->addService(String16(kZelkServiceName),
+                                                               service),
+                  android::NO_ERROR);
+    }
+
+    static sp<RecordingZelkService> service;
+};
+
+sp<RecordingZelkService> ClientModule::service;
+
+TEST_F(ClientModule, CallsBothOperationsThroughTheService) {
+    sp<IZelksvc> zelk = getZelkServ();
+    ASSERT_NE(zelk, nullptr);
+    EXPECT_EQ(String8(zelk->getInterfaceDescriptor()), String8("Zelksvc"));
+
+    zelk->setAppInfo(4321, String8("com.example.client"), String8("7.1"));
+    EXPECT_EQ(service->received(), (std::vector<AppInfo>{{4321, "com.example.client", "7.1"}}));
+
+    service->setTemperatures({36.5f, -4.25f});
+    EXPECT_EQ(zelk->getTemperatureValues(), (std::vector<float>{36.5f, -4.25f}));
+}
+
+TEST(ClientImplementation, IsFoundByTheLibraryAsALocalObject) {
+    sp<ClientZelksvc> local = new ClientZelksvc();
+    sp<IZelksvc> intf = IZelksvc::asInterface(local);
+    ASSERT_EQ(intf.get(), static_cast<IZelksvc*>(local.get()));
+    EXPECT_EQ(IInterface::asBinder(intf), sp<IBinder>(local));
+
+    intf->setAppInfo(5, String8("pkg"), String8("2"));
+    EXPECT_EQ(local->received, (std::vector<AppInfo>{{5, "pkg", "2"}}));
+    EXPECT_EQ(intf->getTemperatureValues(), (std::vector<float>{20.5f, 21.5f}));
+}
+
+TEST(ClientImplementation, TypeInformationCrossesTheModules) {
+    sp<ClientZelksvc> local = new ClientZelksvc();
+    IInterface* as_interface = local.get();
+    EXPECT_EQ(dynamic_cast<IZelksvc*>(as_interface), static_cast<IZelksvc*>(local.get()));
+    EXPECT_EQ(dynamic_cast<BBinder*>(as_interface), static_cast<BBinder*>(local.get()));
+    const IZelksvc& as_zelksvc = *local;
+    EXPECT_EQ(typeid(as_zelksvc), typeid(ClientZelksvc));
+    // The typeinfo this module names is the library's.
+    EXPECT_EQ(static_cast<const void*>(&typeid(IZelksvc)), librarySymbol("_ZTI8IZelksvc"));
+}
+
+TEST(ClientImplementation, IsDestroyedWithItsLastReference) {
+    bool destroyed = false;
+    sp<IZelksvc> intf = new ClientZelksvc(&destroyed);
+    android::wp<IZelksvc> weak = intf;
+    intf.clear();
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(weak.promote(), nullptr);
+}
+
+// The vtable the library emitted for IZelksvc: the destructors first, the three pure methods
+// next, getInterfaceDescriptor last. No complete IZelksvc can exist, so g++ leaves the
+// destructor slots of this vtable empty; clang fills them.
+TEST(VirtualSlots, LibraryVtableHasTheSlotsInOrder) {
+    // The group starts with the offset of the virtual base RefBase, the offset to the top and
+    // the typeinfo; the slots follow.
+    auto group = static_cast<void* const*>(librarySymbol("_ZTV8IZelksvc"));
+    ASSERT_NE(group, nullptr);
+    void* const* slots = group + 3;
+    EXPECT_EQ(slots[-1], librarySymbol("_ZTI8IZelksvc"));
+    EXPECT_EQ(reinterpret_cast<intptr_t>(slots[-2]), 0);
+
+    void* const pure = librarySymbol("__cxa_pure_virtual");
+    EXPECT_THAT(slots[kCompleteDestructor],
+                testing::AnyOf(nullptr, librarySymbol("_ZN8IZelksvcD1Ev")));
+    EXPECT_THAT(slots[kDeletingDestructor],
+                testing::AnyOf(nullptr, librarySymbol("_ZN8IZelksvcD0Ev")));
+    EXPECT_EQ(slots[kOnAsBinder], pure);
+    EXPECT_EQ(slots[kSetAppInfo], pure);
+    EXPECT_EQ(slots[kGetTemperatureValues], pure);
+    EXPECT_EQ(slots[kGetInterfaceDescriptor],
+              librarySymbol("_ZNK8IZelksvc22getInterfaceDescriptorEv"));
+}
+
+// Calls as a module built against the header makes them: by slot index. Each function pointer
+// type has the calling convention of the method in that slot.
+ZELK_NO_SANITIZE_FUNCTION IBinder* callOnAsBinder(IZelksvc* object) {
+    return reinterpret_cast<IBinder* (*)(IZelksvc*)>(vtableOf(object)[kOnAsBinder])(object);
+}
+
+ZELK_NO_SANITIZE_FUNCTION void callSetAppInfo(IZelksvc* object, unsigned int pid,
+                                              String8 pkg_name, String8 ver) {
+    reinterpret_cast<void (*)(IZelksvc*, unsigned int, String8, String8)>(
+            vtableOf(object)[kSetAppInfo])(object, pid, pkg_name, ver);
+}
+
+ZELK_NO_SANITIZE_FUNCTION std::vector<float> callGetTemperatureValues(IZelksvc* object) {
+    return reinterpret_cast<std::vector<float> (*)(IZelksvc*)>(
+            vtableOf(object)[kGetTemperatureValues])(object);
+}
+
+ZELK_NO_SANITIZE_FUNCTION const String16& callGetInterfaceDescriptor(const IZelksvc* object) {
+    return reinterpret_cast<const String16& (*)(const IZelksvc*)>(
+            vtableOf(object)[kGetInterfaceDescriptor])(object);
+}
+
+ZELK_NO_SANITIZE_FUNCTION void callDestructorSlot(IZelksvc* object, Slot slot) {
+    reinterpret_cast<void (*)(IZelksvc*)>(vtableOf(object)[slot])(object);
+}
+
+// An implementation destroyed without sp, which therefore takes weak lifetime, and which notes
+// when its storage is freed.
+class UnownedClientZelksvc : public ClientZelksvc {
+  public:
+    explicit UnownedClientZelksvc(bool* destroyed) : ClientZelksvc(destroyed) {
+        extendObjectLifetime(OBJECT_LIFETIME_WEAK);
+    }
+    static void operator delete(void* storage) {
+        freed = true;
+        ::operator delete(storage);
+    }
+    static bool freed;
+};
+
+bool UnownedClientZelksvc::freed = false;
+
+TEST(VirtualSlots, DestructorSlotsDestroyAndThenFree) {
+    bool destroyed = false;
+    UnownedClientZelksvc::freed = false;
+    alignas(UnownedClientZelksvc) unsigned char storage[sizeof(UnownedClientZelksvc)];
+    callDestructorSlot(new (storage) UnownedClientZelksvc(&destroyed), kCompleteDestructor);
+    EXPECT_TRUE(destroyed);
+    EXPECT_FALSE(UnownedClientZelksvc::freed);
+
+    destroyed = false;
+    callDestructorSlot(new UnownedClientZelksvc(&destroyed), kDeletingDestructor);
+    EXPECT_TRUE(destroyed);
+    EXPECT_TRUE(UnownedClientZelksvc::freed);
+}
+
+TEST(VirtualSlots, EachSlotOfAnImplementationRunsItsMethod) {
+    using Method = ClientZelksvc::Method;
+    sp<ClientZelksvc> local = new ClientZelksvc();
+    IZelksvc* object = local.get();
+
+    EXPECT_EQ(callOnAsBinder(object), static_cast<IBinder*>(local.get()));
+    EXPECT_EQ(local->lastMethod, Method::kOnAsBinder);
+
+    callSetAppInfo(object, 77, String8("slot.pkg"), String8("3.0"));
+    EXPECT_EQ(local->lastMethod, Method::kSetAppInfo);
+    EXPECT_EQ(local->received, (std::vector<AppInfo>{{77, "slot.pkg", "3.0"}}));
+
+    EXPECT_EQ(callGetTemperatureValues(object), (std::vector<float>{20.5f, 21.5f}));
+    EXPECT_EQ(local->lastMethod, Method::kGetTemperatureValues);
+
+    EXPECT_EQ(String8(callGetInterfaceDescriptor(object)), String8("Zelksvc"));
+    EXPECT_EQ(local->lastMethod, Method::kGetDescriptor);
+}
+
+}  // namespace
