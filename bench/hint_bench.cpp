@@ -5,14 +5,13 @@
 //   zelk_bench_hint --switch=on    a delivered hint against DirectHint (see DirectHint.h)
 // Every log line goes to a logger that discards it, for the library and the baselines alike.
 
+#include <android/log.h>
+#include <benchmark/benchmark.h>
+#include <cutils/properties.h>
 #include <stdio.h>
 
 #include <string>
 #include <vector>
-
-#include <android/log.h>
-#include <benchmark/benchmark.h>
-#include <cutils/properties.h>
 
 #include "BenchMain.h"
 #include "BenchZelkService.h"
@@ -66,8 +65,7 @@ void hintDeliveredLibrary(benchmark::State& state) {
     expectDelivered(state, before);
 }
 
-Row compare(const Results& results, const std::string& label, const std::string& name,
-            double goal) {
+Row compare(const Results& results, const std::string& label, const std::string& name, double goal) {
     const Measurement* library = results.find("hint/library/" + name);
     const Measurement* baseline = results.find("hint/baseline/" + name);
     if (library == nullptr || baseline == nullptr) return {};

@@ -1,11 +1,11 @@
 // getTemperatureValues against the same transaction to the same service followed by one memcpy
 // of the N floats out of the reply: the difference is the library's decoding.
 
-#include <string>
-#include <vector>
-
 #include <benchmark/benchmark.h>
 #include <binder/Parcel.h>
+
+#include <string>
+#include <vector>
 
 #include "BenchMain.h"
 #include "BenchZelkService.h"
@@ -95,8 +95,8 @@ int main(int argc, char** argv) {
     gService = publishBenchService();
     for (size_t count : kCounts) {
         const std::string name = std::to_string(count);
-        benchmark::RegisterBenchmark(("temperature/baseline/" + name).c_str(),
-                                     temperatureBaseline, count);
+        benchmark::RegisterBenchmark(("temperature/baseline/" + name).c_str(), temperatureBaseline,
+                                     count);
         benchmark::RegisterBenchmark(("temperature/library/" + name).c_str(), temperatureLibrary,
                                      count);
     }

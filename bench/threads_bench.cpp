@@ -3,16 +3,15 @@
 // goes through, each alone: the log line, the registry lookups, defaultServiceManager() and a
 // reference on the service object.
 
-#include <thread>
-
-#include <string>
-#include <vector>
-
 #include <android/log.h>
 #include <benchmark/benchmark.h>
 #include <binder/IServiceManager.h>
 #include <cutils/properties.h>
 #include <utils/String16.h>
+
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "BenchMain.h"
 #include "BenchZelkService.h"
@@ -106,8 +105,8 @@ std::vector<Row> rows(const Results& results) {
             baseline1 == nullptr) {
             continue;
         }
-        const std::string label = std::to_string(threads) + " thread" +
-                                  (threads > 1 ? "s" : "") + " (" + cores + " cores)";
+        const std::string label = std::to_string(threads) + " thread" + (threads > 1 ? "s" : "") +
+                                  " (" + cores + " cores)";
         out.push_back(Row{"threads", label,
                           formatRate(rate(library), "hints/s") + ", " +
                                   formatScaling(rate(library) / rate(library1)),
@@ -126,8 +125,8 @@ std::vector<Row> rows(const Results& results) {
             if (!scaling.empty()) scaling += " ";
             scaling += std::to_string(threads) + "T " + formatScaling(rate(m) / rate(single));
         }
-        out.push_back(Row{"threads", part.label, formatRate(rate(single), "/s") + " at 1T",
-                          scaling, "-", "-", "-"});
+        out.push_back(Row{"threads", part.label, formatRate(rate(single), "/s") + " at 1T", scaling,
+                          "-", "-", "-"});
     }
     return out;
 }

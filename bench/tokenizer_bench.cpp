@@ -1,12 +1,11 @@
 // tokenizePkgInfo against a splitter built on memchr that appends the same tokens to a vector,
 // on the real package-info string and on inputs from 16 bytes to 64 KiB.
 
+#include <benchmark/benchmark.h>
 #include <string.h>
 
 #include <string>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 #include "BenchMain.h"
 #include "DirectHint.h"
@@ -80,8 +79,7 @@ void registerPair(const std::string& name, const std::string& input) {
     benchmark::RegisterBenchmark(("tokenizer/library/" + name).c_str(), tokenizeLibrary, input);
 }
 
-Row compare(const Results& results, const std::string& name, const std::string& label,
-            size_t size) {
+Row compare(const Results& results, const std::string& name, const std::string& label, size_t size) {
     const Measurement* library = results.find("tokenizer/library/" + name);
     const Measurement* baseline = results.find("tokenizer/baseline/" + name);
     if (library == nullptr || baseline == nullptr) return {};
@@ -91,15 +89,20 @@ Row compare(const Results& results, const std::string& name, const std::string& 
         return formatRate(m.counter("bytes_per_second"), "B/s") + ", " +
                formatPer(m.ns / bytes, "ns/B");
     };
-    return Row{"tokenizer",  label,           figure(*library), figure(*baseline),
-               formatRatio(ratio), goalAtMost(kGoal), verdictAtMost(ratio, kGoal)};
+    return Row{"tokenizer",
+               label,
+               figure(*library),
+               figure(*baseline),
+               formatRatio(ratio),
+               goalAtMost(kGoal),
+               verdictAtMost(ratio, kGoal)};
 }
 
 std::vector<Row> rows(const Results& results) {
     std::vector<Row> out;
     const std::string info = kHintInfo;
-    if (Row row = compare(results, "pkginfo", "package info (" + std::to_string(info.size()) +
-                                                      " B, 4 fields)",
+    if (Row row = compare(results, "pkginfo",
+                          "package info (" + std::to_string(info.size()) + " B, 4 fields)",
                           info.size());
         !row.group.empty()) {
         out.push_back(row);
@@ -124,7 +127,8 @@ int main(int argc, char** argv) {
     using namespace zelkbench;
     registerPair("pkginfo", kHintInfo);
     for (size_t token : kTokenSizes) {
-        for (size_t size : kInputSizes) registerPair(inputName(size, token), makeInput(size, token));
+        for (size_t size : kInputSizes)
+            registerPair(inputName(size, token), makeInput(size, token));
     }
     return runBenchmarks(argc, argv, rows);
 }

@@ -1,13 +1,12 @@
 #include "BenchMain.h"
 
+#include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <stdio.h>
 #include <string.h>
 
 #include <fstream>
 #include <iostream>
-
-#include <benchmark/benchmark.h>
 
 namespace zelkbench {
 
@@ -23,8 +22,7 @@ const Measurement* Results::find(const std::string& name, int threads) const {
     return nullptr;
 }
 
-void Results::add(const std::string& name, int threads, bool is_median,
-                  const Measurement& value) {
+void Results::add(const std::string& name, int threads, bool is_median, const Measurement& value) {
     (is_median ? mMedians : mSingleRuns)[std::make_pair(name, threads)] = value;
 }
 
@@ -83,8 +81,8 @@ class CollectingReporter : public benchmark::ConsoleReporter {
 
 void writeRows(const std::vector<Row>& rows, std::ostream& out) {
     for (const Row& row : rows) {
-        out << row.group << '\t' << row.label << '\t' << row.library << '\t' << row.baseline
-            << '\t' << row.ratio << '\t' << row.goal << '\t' << row.verdict << '\n';
+        out << row.group << '\t' << row.label << '\t' << row.library << '\t' << row.baseline << '\t'
+            << row.ratio << '\t' << row.goal << '\t' << row.verdict << '\n';
     }
 }
 

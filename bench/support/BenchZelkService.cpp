@@ -1,8 +1,7 @@
 #include "BenchZelkService.h"
 
-#include <string.h>
-
 #include <binder/IServiceManager.h>
+#include <string.h>
 #include <utils/String16.h>
 
 #include "IZelksvc.h"

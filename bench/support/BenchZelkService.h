@@ -4,14 +4,13 @@
 #ifndef ZELK_BENCH_BENCH_ZELK_SERVICE_H
 #define ZELK_BENCH_BENCH_ZELK_SERVICE_H
 
+#include <binder/Binder.h>
+#include <binder/Parcel.h>
 #include <stddef.h>
 #include <stdint.h>
 
 #include <atomic>
 #include <vector>
-
-#include <binder/Binder.h>
-#include <binder/Parcel.h>
 
 namespace zelkbench {
 
@@ -27,8 +26,8 @@ class BenchZelkService : public android::BBinder {
     uint64_t rejectedCount() const { return mRejected.load(std::memory_order_relaxed); }
 
   protected:
-    android::status_t onTransact(uint32_t code, const android::Parcel& data,
-                                 android::Parcel* reply, uint32_t flags) override;
+    android::status_t onTransact(uint32_t code, const android::Parcel& data, android::Parcel* reply,
+                                 uint32_t flags) override;
 
   private:
     std::atomic<uint64_t> mDelivered{0};
