@@ -65,9 +65,9 @@ void hintDeliveredLibrary(benchmark::State& state) {
     expectDelivered(state, before);
 }
 
-Row compare(const Results& results, const std::string& label, const std::string& name, double goal) {
-    const Measurement* library = results.find("hint/library/" + name);
-    const Measurement* baseline = results.find("hint/baseline/" + name);
+Row compare(const Results& results, const std::string& label, const std::string& key, double goal) {
+    const Measurement* library = results.find("hint/library/" + key);
+    const Measurement* baseline = results.find("hint/baseline/" + key);
     if (library == nullptr || baseline == nullptr) return {};
     const double ratio = library->ns / baseline->ns;
     return Row{"hint",

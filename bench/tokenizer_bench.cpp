@@ -79,9 +79,9 @@ void registerPair(const std::string& name, const std::string& input) {
     benchmark::RegisterBenchmark(("tokenizer/library/" + name).c_str(), tokenizeLibrary, input);
 }
 
-Row compare(const Results& results, const std::string& name, const std::string& label, size_t size) {
-    const Measurement* library = results.find("tokenizer/library/" + name);
-    const Measurement* baseline = results.find("tokenizer/baseline/" + name);
+Row compare(const Results& results, const std::string& key, const std::string& label, size_t size) {
+    const Measurement* library = results.find("tokenizer/library/" + key);
+    const Measurement* baseline = results.find("tokenizer/baseline/" + key);
     if (library == nullptr || baseline == nullptr) return {};
     const double ratio = library->ns / baseline->ns;
     const double bytes = static_cast<double>(size);

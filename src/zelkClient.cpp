@@ -154,7 +154,7 @@ extern "C" void tokenizePkgInfo(const char* text, std::string delim,
         const std::string_view::size_type start = input.find_first_not_of(delim, pos);
         if (start == std::string_view::npos) break;
         const std::string_view::size_type end = input.find(delim, start);
-        const std::string_view::size_type length = end == std::string_view::npos ? end : end - start;
+        const size_t length = end == std::string_view::npos ? end : end - start;
         tokens->emplace_back(input.substr(start, length));
         pos = end;
     }
