@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The device build description: Android.bp is formatted as bpfmt wants it, and Debian's
+# mini-soong turns it into a Makefile that builds libzelksvc.so here, against the Debian platform
+# and the host layer's libbinder.so. The library must export what the CMake build's does.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+JOBS="$(nproc)"
+host_build="$ROOT/build/device-host"
+scratch="$ROOT/build/device-soong"
+
+echo "--- bpfmt"
+diff_output="$(bpfmt -d "$ROOT/Android.bp")"
+if [ -n "$diff_output" ]; then
+    echo "Android.bp is not formatted as bpfmt wants it:" >&2
+    echo "$diff_output" >&2
+    exit 1
+fi
+
+# libbinder is no Debian package: the host layer provides it.
+echo "--- host libbinder: $host_build"
+mkdir -p "$ROOT/build"
+cmake -S "$ROOT" -B "$host_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_BUILD_TESTS=OFF \
+      -DZELK_BUILD_TOOLS=OFF > "$host_build.configure.log" 2>&1 ||
+    { cat "$host_build.configure.log"; exit 1; }
+cmake --build "$host_build" -j "$JOBS" --target binder
+
+# mini-soong writes paths relative to the recipe, so the scratch folder mirrors the module's
+# files. It takes libbinder for a module of the same tree, whose libbinder.so the rule expects
+# in the Makefile's folder.
+echo "--- mini-soong: $scratch"
+rm -rf "$scratch"
+mkdir -p "$scratch"
+ln -s "$ROOT/Android.bp" "$ROOT/src" "$ROOT/include" "$scratch/"
+cp "$host_build/out/libbinder.so" "$scratch/"
+(cd "$scratch" && mini-soong Android.bp Makefile)
+
+# Flags given to make replace the Makefile's own (Debian's defaults, C++11). The platform's
+# headers are system headers; bionic's <sys/system_properties.h> comes from the host layer.
+# mini-soong ignores version_script, so the version script goes in through LDFLAGS.
+make -C "$scratch" build \
+     CC=g++ \
+     CPPFLAGS="-isystem /usr/include/android -isystem $ROOT/host/properties/include \
+               -include memory -include limits" \
+     CXXFLAGS="-std=c++17 -O2 -Werror" \
+     LDFLAGS="-L$scratch -Wl,--version-script=$ROOT/src/libzelksvc.map"
+
+library="$(find "$scratch" -maxdepth 1 -type f -name 'libzelksvc.so.*' | head -n 1)"
+if [ -z "$library" ]; then
+    echo "mini-soong's Makefile built no libzelksvc.so" >&2
+    exit 1
+fi
+echo "--- exported symbols of $library"
+cmake -DNM=nm -DLIBRARY="$library" -DEXPECTED="$ROOT/tests/abi/exports.txt" -DPOINTER_SIZE=8 \
+      -DCXXFILT=c++filt -P "$ROOT/tests/abi/CheckExports.cmake"
