@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release mode, runs them, and prints one table: each figure of the
+# library beside a baseline measured in the same process, their ratio and the goal.
+#   scripts/bench.sh [Google Benchmark flags, e.g. --benchmark_filter=tokenizer]
+# ZELK_BENCH_REPETITIONS (default 5) and ZELK_BENCH_MIN_TIME (seconds, default 0.2) set how
+# long each figure is measured; the table shows the median of the repetitions.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="$ROOT/build/bench"
+OUT="$BUILD/out"
+RESULTS="$BUILD/results"
+REPETITIONS="${ZELK_BENCH_REPETITIONS:-5}"
+MIN_TIME="${ZELK_BENCH_MIN_TIME:-0.2}"
+
+bash "$ROOT/scripts/setup.sh"
+
+echo "--- building the benchmarks (Release): $BUILD" >&2
+cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DZELK_BUILD_BENCHMARKS=ON \
+      -DZELK_BUILD_TESTS=OFF -DZELK_BUILD_TOOLS=OFF > "$BUILD.configure.log" 2>&1 ||
+    { cat "$BUILD.configure.log"; exit 1; }
+cmake --build "$BUILD" -j "$(nproc)" > "$BUILD.build.log" 2>&1 ||
+    { cat "$BUILD.build.log"; exit 1; }
+
+mkdir -p "$RESULTS"
+rows="$RESULTS/rows.tsv"
+raw="$RESULTS/raw.txt"
+: > "$rows"
+: > "$raw"
+# Random interleaving spreads each benchmark's repetitions among the others', so that a burst
+# of load on the machine does not land on one side of a comparison only.
+flags=(--benchmark_repetitions="$REPETITIONS" --benchmark_report_aggregates_only=true
+       --benchmark_enable_random_interleaving=true --benchmark_min_time="$MIN_TIME"
+       --benchmark_color=false --zelk_rows="$rows" "$@")
+
+run() {
+    echo "--- $*" >&2
+    echo "=== $*" >> "$raw"
+    if ! "$OUT/$1" "${@:2}" "${flags[@]}" >> "$raw" 2>&1; then
+        tail -n 30 "$raw" >&2
+        echo "bench.sh: $* failed (full output: $raw)" >&2
+        exit 1
+    fi
+}
+
+load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
+start=$(date +%s)
+# The switch property is read once per process: one process per state of the switch.
+run zelk_bench_hint --switch=off
+run zelk_bench_hint --switch=on
+run zelk_bench_tokenizer
+run zelk_bench_temperature
+run zelk_bench_threads
+
+cpu="$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
+echo
+echo "machine: $(nproc) cores, ${cpu:-unknown CPU}; load average $load_before before," \
+     "$(cut -d' ' -f1-3 /proc/loadavg) after; $(( $(date +%s) - start )) s of runs"
+echo "medians of $REPETITIONS repetitions of at least $MIN_TIME s; lib/base is the library's" \
+     "time over its baseline's"
+echo
+"$OUT/zelk_bench_table" "$rows"
+echo
+echo "Google Benchmark's own output: $raw"
