@@ -1,0 +1,190 @@
+// The library against services that misbehave: transactions that fail, a binder under the name
+// that is not a zelksvc at all, and a service that goes away between the lookup's check and its
+// fetch. Every call must end with the documented result and leave no reference behind.
+
+#include <binder/Binder.h>
+#include <gtest/gtest.h>
+#include <hostbinder/HostServiceManager.h>
+#include <utils/String16.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "FakeZelkService.h"
+#include "IZelksvc.h"
+#include "LogCapture.h"
+#include "ReliabilitySupport.h"
+#include "VanishingServiceManager.h"
+
+namespace {
+
+using android::IBinder;
+using android::sp;
+using android::status_t;
+using android::String16;
+using zelktest::clientLine;
+using zelktest::FakeZelkService;
+using zelktest::kError;
+using zelktest::kInfo;
+using zelktest::LogCapture;
+using zelktest::LogLine;
+using zelktest::RefCounts;
+using zelktest::VanishingServiceManager;
+
+const String16 kName("zelksvc");
+constexpr char kInfoString[] = "appone/appone:ui/2.1/77";
+
+// Publishes one binder per test and checks, once it is unpublished, that its reference counts
+// are back where they were before: no proxy or reference outlived the calls.
+class FaultyService : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        zelktest::turnSwitchOn();
+        registry = zelktest::installVanishingServiceManager();
+    }
+
+    // Taken by value and moved, so that no temporary of the caller's is counted in the baseline.
+    void publish(sp<IBinder> binder) {
+        published = std::move(binder);
+        baseline = zelktest::refCounts(*published);
+        ASSERT_EQ(registry->addService(kName, published), android::NO_ERROR);
+    }
+
+    void TearDown() override {
+        registry->removeService(kName);
+        if (published != nullptr) {
+            EXPECT_EQ(zelktest::refCounts(*published), baseline)
+                    << "a reference to the service outlived the calls";
+        }
+    }
+
+    static sp<VanishingServiceManager> registry;
+    sp<FakeZelkService> service = new FakeZelkService();
+    sp<IBinder> published;
+    RefCounts baseline{};
+};
+
+sp<VanishingServiceManager> FaultyService::registry;
+
+// ---------------------------------------------------------------------------------------------
+// Transactions that fail. A failed transaction leaves the reply empty, as a dead peer does.
+
+struct TransportFault {
+    const char* name;
+    status_t status;
+};
+
+void PrintTo(const TransportFault& fault, std::ostream* os) {
+    *os << fault.name;
+}
+
+class FailingTransactions : public FaultyService,
+                            public testing::WithParamInterface<TransportFault> {
+  protected:
+    void SetUp() override {
+        service->setTemperatures({1.0f, 2.0f});
+        service->setRawTemperatureReply({});
+        service->setTransactStatus(GetParam().status);
+        publish(service);
+    }
+};
+
+TEST_P(FailingTransactions, HintIsStillReportedDelivered) {
+    EXPECT_EQ(perf_hint_zelk(0, kInfoString), -1);
+    EXPECT_EQ(service->transactionCount(IZelksvc::SET_APP_INFO), 1u);
+}
+
+TEST_P(FailingTransactions, TemperaturesAreEmpty) {
+    sp<IZelksvc> intf = getZelkServ();
+    ASSERT_NE(intf, nullptr);
+    EXPECT_TRUE(intf->getTemperatureValues().empty());
+    EXPECT_EQ(service->transactionCount(IZelksvc::GET_TEMPERATURE_VALUES), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+        Statuses, FailingTransactions,
+        testing::Values(TransportFault{"DeadObject", android::DEAD_OBJECT},
+                        TransportFault{"FailedTransaction", android::FAILED_TRANSACTION},
+                        TransportFault{"PermissionDenied", android::PERMISSION_DENIED},
+                        TransportFault{"UnknownTransaction", android::UNKNOWN_TRANSACTION},
+                        TransportFault{"UnknownError", android::UNKNOWN_ERROR}),
+        [](const testing::TestParamInfo<TransportFault>& info) { return info.param.name; });
+
+// A binder registered under the name that speaks no zelksvc protocol: every call fails with
+// UNKNOWN_TRANSACTION and writes no reply.
+TEST_F(FaultyService, UnrelatedBinderUnderTheName) {
+    publish(new android::BBinder());
+    EXPECT_EQ(perf_hint_zelk(0, kInfoString), -1);
+    sp<IZelksvc> intf = getZelkServ();
+    ASSERT_NE(intf, nullptr);
+    EXPECT_TRUE(intf->getTemperatureValues().empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The service is registered when checkSvcAlive looks, and gone when getService fetches it.
+
+const LogLine kInside = clientLine(kInfo, "inside perf_hint_zelk");
+const LogLine kFetchFailed = clientLine(kError, "Failed to get zelksvc service");
+const LogLine kNotPublished = clientLine(kError, "zelksvc service not published!");
+
+TEST_F(FaultyService, ServiceRemovedBetweenCheckAndFetch) {
+    android::host::setGetServiceTimeout(std::chrono::milliseconds(0));
+    publish(service);
+    registry->vanishAfterNextCheck();
+    LogCapture log;
+
+    EXPECT_EQ(perf_hint_zelk(0, kInfoString), 0);
+    EXPECT_TRUE(registry->vanished());
+    EXPECT_EQ(log.lines(zelktest::kClientTag),
+              (std::vector<LogLine>{kInside, kFetchFailed, kNotPublished}));
+    EXPECT_TRUE(service->received().empty());
+}
+
+// A service that restarts: it is back while getService waits, and the hint reaches it.
+TEST_F(FaultyService, ServiceBackWithinTheBoundIsUsed) {
+    android::host::setGetServiceTimeout(std::chrono::seconds(10));
+    publish(service);
+    registry->vanishAfterNextCheck();
+    std::thread restarter([&] {
+        // Bounded, so that a hint that never looks the service up fails instead of hanging.
+        for (int i = 0; i < 10000 && !registry->vanished(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        registry->addService(kName, service);
+    });
+
+    EXPECT_EQ(perf_hint_zelk(0, kInfoString), -1);
+    restarter.join();
+    EXPECT_EQ(service->received(), (std::vector<zelktest::AppInfo>{{77, "appone", "2.1"}}));
+}
+
+class GetServiceBound : public FaultyService,
+                        public testing::WithParamInterface<std::chrono::milliseconds> {};
+
+// getService waits its whole bound for the name to come back, then gives up. Only the lower
+// bound of the wait is asserted: a loaded machine may take longer.
+TEST_P(GetServiceBound, LookupWaitsTheBoundThenGivesUp) {
+    android::host::setGetServiceTimeout(GetParam());
+    publish(service);
+    registry->vanishAfterNextCheck();
+    zelktest::QuietLog quiet;
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(getZelkServ(), nullptr);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(registry->vanished());
+    EXPECT_GE(waited, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, GetServiceBound,
+                         testing::Values(std::chrono::milliseconds(0),
+                                         std::chrono::milliseconds(100),
+                                         std::chrono::milliseconds(300)),
+                         [](const testing::TestParamInfo<std::chrono::milliseconds>& info) {
+                             return std::to_string(info.param.count()) + "ms";
+                         });
+
+}  // namespace
