@@ -51,4 +51,5 @@ if [ -z "$library" ]; then
 fi
 echo "--- exported symbols of $library"
 cmake -DNM=nm -DLIBRARY="$library" -DEXPECTED="$ROOT/tests/abi/exports.txt" -DPOINTER_SIZE=8 \
+      -DCOMPILER_ID=GNU \
       -DCXXFILT=c++filt -P "$ROOT/tests/abi/CheckExports.cmake"

@@ -2,12 +2,14 @@
 # nothing missing, and nothing else (no proxy class, no helper, no template instance).
 #
 #   cmake -DNM=<nm for the library's target> -DLIBRARY=<lib.so> -DEXPECTED=<exports.txt>
-#         -DPOINTER_SIZE=<4|8> [-DCXXFILT=<c++filt>] -P CheckExports.cmake
+#         -DPOINTER_SIZE=<4|8> -DCOMPILER_ID=<GNU|Clang> [-DCXXFILT=<c++filt>]
+#         -P CheckExports.cmake
 #
-# EXPECTED holds one mangled name a line; "#" starts a comment and @VCALL@ stands for three
-# pointers, the vcall offset of a destructor's virtual thunk.
+# EXPECTED holds one mangled name a line; "#" starts a comment, @VCALL@ stands for three
+# pointers (the vcall offset of a destructor's virtual thunk), and a "gcc:" prefix marks a name
+# that only a g++ build defines.
 
-foreach(var NM LIBRARY EXPECTED POINTER_SIZE)
+foreach(var NM LIBRARY EXPECTED POINTER_SIZE COMPILER_ID)
     if(NOT ${var})
         message(FATAL_ERROR "CheckExports.cmake: -D${var}=... is required")
     endif()
@@ -19,6 +21,12 @@ set(expected "")
 foreach(line IN LISTS lines)
     string(REGEX REPLACE "#.*" "" line "${line}")
     string(STRIP "${line}" line)
+    if(line MATCHES "^gcc:(.*)")
+        if(NOT COMPILER_ID STREQUAL "GNU")
+            continue()
+        endif()
+        set(line "${CMAKE_MATCH_1}")
+    endif()
     if(line)
         string(REPLACE "@VCALL@" "${vcall_offset}" line "${line}")
         list(APPEND expected "${line}")
