@@ -36,7 +36,8 @@ flags=(--benchmark_repetitions="$REPETITIONS" --benchmark_report_aggregates_only
 run() {
     echo "--- $*" >&2
     echo "=== $*" >> "$raw"
-    if ! "$OUT/$1" "${@:2}" "${flags[@]}" >> "$raw" 2>&1; then
+    # The program's own arguments come last, so that they win over the common flags.
+    if ! "$OUT/$1" "${flags[@]}" "${@:2}" >> "$raw" 2>&1; then
         tail -n 30 "$raw" >&2
         echo "bench.sh: $* failed (full output: $raw)" >&2
         exit 1
@@ -49,7 +50,9 @@ start=$(date +%s)
 run zelk_bench_hint --switch=off
 run zelk_bench_hint --switch=on
 run zelk_bench_tokenizer
-run zelk_bench_temperature
+# A repetition's time depends on where malloc puts the reply and the copy (two modes, several
+# times apart at N = 1024); more repetitions let both sides sample the same mix.
+run zelk_bench_temperature --benchmark_repetitions=$(( REPETITIONS * 3 ))
 run zelk_bench_threads
 
 cpu="$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
