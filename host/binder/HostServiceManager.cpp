@@ -151,15 +151,27 @@ bool HostServiceManager::isDeclared(const String16& name) {
 
 namespace {
 
+// Set once and never cleared. Callers read it without a lock, so that lookups from many threads
+// do not serialize on it; the mutex only orders the one-time set-up. The registry keeps the
+// strong reference taken at installation for the life of the process.
 std::mutex gDefaultLock;
-sp<IServiceManager> gDefault;  // set once, never cleared
+std::atomic<IServiceManager*> gDefault{nullptr};
+
+void installLocked(const sp<IServiceManager>& sm) {
+    sm->incStrong(&gDefault);
+    gDefault.store(sm.get(), std::memory_order_release);
+}
 
 }  // namespace
 
 sp<IServiceManager> defaultServiceManager() {
+    IServiceManager* sm = gDefault.load(std::memory_order_acquire);
+    if (sm != nullptr) return sm;
     std::lock_guard<std::mutex> lock(gDefaultLock);
-    if (gDefault == nullptr) gDefault = new host::HostServiceManager();
-    return gDefault;
+    if (gDefault.load(std::memory_order_relaxed) == nullptr) {
+        installLocked(new host::HostServiceManager());
+    }
+    return gDefault.load(std::memory_order_relaxed);
 }
 
 // Only before the first defaultServiceManager(): callers already holding the registry would
@@ -167,11 +179,11 @@ sp<IServiceManager> defaultServiceManager() {
 void setDefaultServiceManager(const sp<IServiceManager>& sm) {
     LOG_ALWAYS_FATAL_IF(sm == nullptr, "setDefaultServiceManager: the registry is null");
     std::lock_guard<std::mutex> lock(gDefaultLock);
-    LOG_ALWAYS_FATAL_IF(gDefault != nullptr,
+    LOG_ALWAYS_FATAL_IF(gDefault.load(std::memory_order_relaxed) != nullptr,
                         "setDefaultServiceManager called after the default service manager was "
                         "set up (by defaultServiceManager() or an earlier "
                         "setDefaultServiceManager())");
-    gDefault = sm;
+    installLocked(sm);
 }
 
 }  // namespace android
