@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <limits>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -163,6 +164,11 @@ std::vector<uint8_t> replyBytes(int32_t count, const std::vector<float>& values,
     return bytes;
 }
 
+const std::vector<float> kNonFinite{std::numeric_limits<float>::infinity(),
+                                    -std::numeric_limits<float>::infinity(),
+                                    std::numeric_limits<float>::denorm_min()};
+const std::vector<float> kManyValues(100000, 21.5f);
+
 struct ReplyCase {
     const char* name;
     std::vector<uint8_t> reply;
@@ -194,6 +200,10 @@ INSTANTIATE_TEST_SUITE_P(
                           {1.5f, 2.5f, 3.5f}},
                 ReplyCase{"HugeCount", replyBytes(INT_MAX, {1.5f, 2.5f, 3.5f}),
                           {1.5f, 2.5f, 3.5f}},
+                ReplyCase{"HugeCountNoValues", replyBytes(INT_MAX, {}), {}},
+                // Values pass as they are, whatever they hold.
+                ReplyCase{"NonFiniteValues", replyBytes(3, kNonFinite), kNonFinite},
+                ReplyCase{"LargeReply", replyBytes(100000, kManyValues), kManyValues},
                 // A value cut short is not a value.
                 ReplyCase{"TruncatedLastValue", replyBytes(2, {1.0f, 2.0f}, 10), {1.0f}}),
         [](const testing::TestParamInfo<ReplyCase>& info) { return info.param.name; });
