@@ -31,8 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const size_t delim_len = std::min<size_t>(data[0] % 8, size - 1);
     const std::string delim(reinterpret_cast<const char*>(data + 1), delim_len);
-    const std::string raw(reinterpret_cast<const char*>(data + 1 + delim_len), size - 1 - delim_len);
-    const std::string text(raw.c_str());  // what a C string of these bytes holds
+    const char* rest = reinterpret_cast<const char*>(data + 1 + delim_len);
+    // What a C string of the remaining bytes holds.
+    const std::string text(std::string(rest, size - 1 - delim_len).c_str());
 
     // Tokens are appended: what the vector held before stays.
     std::vector<std::string> tokens{"kept"};
