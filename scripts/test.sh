@@ -12,6 +12,9 @@ if [ ${#stages[@]} -eq 0 ]; then stages=("${ALL_STAGES[@]}"); fi
 
 bash "$ROOT/scripts/setup.sh"
 
+LOGS="$ROOT/build/test-logs"
+mkdir -p "$LOGS"
+
 failed=()
 for stage in "${stages[@]}"; do
     script="$ROOT/scripts/stages/$stage.sh"
@@ -21,7 +24,7 @@ for stage in "${stages[@]}"; do
     fi
     echo "=== stage $stage"
     start=$(date +%s)
-    if bash "$script"; then
+    if bash "$script" 2>&1 | tee "$LOGS/$stage.log"; then
         echo "=== stage $stage passed ($(( $(date +%s) - start )) s)"
     else
         echo "=== stage $stage FAILED ($(( $(date +%s) - start )) s)"
@@ -31,6 +34,12 @@ done
 
 if [ ${#failed[@]} -ne 0 ]; then
     echo "test.sh: failed stages: ${failed[*]}" >&2
-    exit 1
+else
+    echo "test.sh: all stages passed: ${stages[*]}"
 fi
-echo "test.sh: all stages passed: ${stages[*]}"
+
+# The closing line counts every ctest run of every stage together.
+for stage in "${stages[@]}"; do cat "$LOGS/$stage.log"; done |
+    sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1 \2/p' |
+    awk '{ f += $1; t += $2 } END { printf "ctest: %d passed, %d failed\n", t - f, f }'
+[ ${#failed[@]} -eq 0 ]
