@@ -189,9 +189,9 @@ extern "C" int perf_hint_zelk(intptr_t, const char* info) {
         ALOGE("malformed package info");
         return 0;
     }
+    const std::string& pkg_name = fields[kPackage];
+    const std::string& ver = fields[kVersion];
     const int pid = parsePid(fields[kPid].c_str());
-    const String8 pkg_name(fields[kPackage].c_str());
-    const String8 ver(fields[kVersion].c_str());
 
     if (strcmp(pkg_name.c_str(), kBluetoothPackage) == 0) return 0;
 
@@ -200,9 +200,10 @@ extern "C" int perf_hint_zelk(intptr_t, const char* info) {
         ALOGE("zelksvc service not published!");
         return 0;
     }
-    // The process name is only logged, so it needs no String8 of its own.
     ALOGI("'activity start' pid:%i, pkg_name:%s, proc_name:%s, ver:%s", pid, pkg_name.c_str(),
           fields[kProcess].c_str(), ver.c_str());
-    service->setAppInfo(static_cast<unsigned int>(pid), pkg_name, ver);
+    // The String8 values are made only for a hint that is sent, straight into the call.
+    service->setAppInfo(static_cast<unsigned int>(pid), String8(pkg_name.c_str(), pkg_name.size()),
+                        String8(ver.c_str(), ver.size()));
     return -1;
 }
