@@ -11,8 +11,6 @@
 #include <binder/Parcel.h>
 #include <log/log.h>
 
-#include <unistd.h>
-
 #include <map>
 #include <mutex>
 
@@ -44,7 +42,7 @@ BpBinder* IBinder::remoteBinder() {
 // ---------------------------------------------------------------------------------------------
 // BBinder
 
-// State most binders never need, allocated on first use.
+// Attached objects, which most binders never have, allocated on first use.
 class BBinder::Extras {
 public:
     struct Object {
@@ -61,8 +59,6 @@ public:
 
     mutable std::mutex mLock;
     std::map<const void*, Object> mObjects;
-    sp<IBinder> mExtension;
-    bool mRequestingSid = false;
 };
 
 BBinder::BBinder() : mExtras(nullptr), mReserved0(nullptr) {}
@@ -154,36 +150,6 @@ void BBinder::detachObject(const void* objectID) {
 
 BBinder* BBinder::localBinder() {
     return this;
-}
-
-bool BBinder::isRequestingSid() {
-    Extras* extras = mExtras.load(std::memory_order_acquire);
-    if (extras == nullptr) return false;
-    std::lock_guard<std::mutex> lock(extras->mLock);
-    return extras->mRequestingSid;
-}
-
-void BBinder::setRequestingSid(bool requestSid) {
-    Extras* extras = getOrCreateExtras();
-    std::lock_guard<std::mutex> lock(extras->mLock);
-    extras->mRequestingSid = requestSid;
-}
-
-sp<IBinder> BBinder::getExtension() {
-    Extras* extras = mExtras.load(std::memory_order_acquire);
-    if (extras == nullptr) return nullptr;
-    std::lock_guard<std::mutex> lock(extras->mLock);
-    return extras->mExtension;
-}
-
-void BBinder::setExtension(const sp<IBinder>& extension) {
-    Extras* extras = getOrCreateExtras();
-    std::lock_guard<std::mutex> lock(extras->mLock);
-    extras->mExtension = extension;
-}
-
-pid_t BBinder::getDebugPid() {
-    return getpid();
 }
 
 // ---------------------------------------------------------------------------------------------

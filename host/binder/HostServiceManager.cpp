@@ -86,11 +86,14 @@ sp<IBinder> HostServiceManager::checkService(const String16& name) const {
 }
 
 // Waits on the reader lock: addService() notifies after it inserts under the writer lock, so a
-// name added between the check and the wait is not missed.
+// name added between the check and the wait is not missed. A registered name is answered at
+// once, without reading the clock.
 sp<IBinder> HostServiceManager::waitFor(const String16& name,
                                         std::chrono::milliseconds timeout) const {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::shared_lock<std::shared_mutex> lock(mLock);
+    auto it = mServices.find(name);
+    if (it != mServices.end()) return it->second.binder;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
     sp<IBinder> found;
     mAdded.wait_until(lock, deadline, [&] {
         auto it = mServices.find(name);

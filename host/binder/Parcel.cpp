@@ -41,6 +41,26 @@ bool padSize(size_t len, size_t* padded) {
     return true;
 }
 
+// Reads `units` units of `unitSize` bytes and the zero unit after them, in place: the text of a
+// String8 or a String16. On failure the position goes back to `start`, the string's length word.
+status_t readTerminatedInplace(const Parcel& parcel, size_t start, size_t units, size_t unitSize,
+                               const void** out) {
+    static constexpr char16_t kZeroUnit = 0;
+    const auto* text = static_cast<const uint8_t*>(parcel.readInplace((units + 1) * unitSize));
+    status_t err = NO_ERROR;
+    if (text == nullptr) {
+        err = NOT_ENOUGH_DATA;
+    } else if (memcmp(text + units * unitSize, &kZeroUnit, unitSize) != 0) {
+        err = BAD_VALUE;
+    }
+    if (err != NO_ERROR) {
+        parcel.setDataPosition(start);
+        return err;
+    }
+    *out = text;
+    return NO_ERROR;
+}
+
 // Reads a String16's length word and its units in place. Shared by readString16Inplace(),
 // which can only answer null, and readString16(), which reports why.
 status_t readString16Raw(const Parcel& parcel, const char16_t** out, size_t* outLen) {
@@ -56,19 +76,11 @@ status_t readString16Raw(const Parcel& parcel, const char16_t** out, size_t* out
         parcel.setDataPosition(start);
         return BAD_VALUE;
     }
-    const size_t units = static_cast<size_t>(len);
-    const auto* str =
-            static_cast<const char16_t*>(parcel.readInplace((units + 1) * sizeof(char16_t)));
-    if (str == nullptr) {
-        parcel.setDataPosition(start);
-        return NOT_ENOUGH_DATA;
-    }
-    if (str[units] != u'\0') {
-        parcel.setDataPosition(start);
-        return BAD_VALUE;
-    }
-    *out = str;
-    *outLen = units;
+    const void* text = nullptr;
+    err = readTerminatedInplace(parcel, start, static_cast<size_t>(len), sizeof(char16_t), &text);
+    if (err != NO_ERROR) return err;
+    *out = static_cast<const char16_t*>(text);
+    *outLen = static_cast<size_t>(len);
     return NO_ERROR;
 }
 
@@ -439,17 +451,10 @@ status_t Parcel::readString8(String8* pArg) const {
         setDataPosition(start);
         return BAD_VALUE;
     }
-    const size_t bytes = static_cast<size_t>(len);
-    const auto* str = static_cast<const char*>(readInplace(bytes + 1));
-    if (str == nullptr) {
-        setDataPosition(start);
-        return NOT_ENOUGH_DATA;
-    }
-    if (str[bytes] != '\0') {
-        setDataPosition(start);
-        return BAD_VALUE;
-    }
-    return pArg->setTo(str, bytes);
+    const void* text = nullptr;
+    err = readTerminatedInplace(*this, start, static_cast<size_t>(len), sizeof(char), &text);
+    if (err != NO_ERROR) return err;
+    return pArg->setTo(static_cast<const char*>(text), static_cast<size_t>(len));
 }
 
 String16 Parcel::readString16() const {
