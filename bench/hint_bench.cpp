@@ -16,9 +16,9 @@
 #include "BenchMain.h"
 #include "BenchZelkService.h"
 #include "DirectHint.h"
-#include "DiscardingLogger.h"
 #include "Format.h"
 #include "IZelksvc.h"
+#include "LogCapture.h"
 
 namespace zelkbench {
 namespace {
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: %s --switch=on|off [benchmark flags]\n", argv[0]);
         return 2;
     }
-    installDiscardingLogger();
+    const zelktest::QuietLog quiet;  // the lines are formatted and handed to liblog, then dropped
     gService = publishBenchService();
     // Before the first hint: the library reads the switch once per process.
     if (state == "on") property_set("ro.vendor.zelk.enable", "true");

@@ -16,9 +16,9 @@
 #include "BenchMain.h"
 #include "BenchZelkService.h"
 #include "DirectHint.h"
-#include "DiscardingLogger.h"
 #include "Format.h"
 #include "IZelksvc.h"
+#include "LogCapture.h"
 
 namespace zelkbench {
 namespace {
@@ -142,7 +142,7 @@ void registerScaling(const std::string& name, void (*function)(benchmark::State&
 
 int main(int argc, char** argv) {
     using namespace zelkbench;
-    installDiscardingLogger();
+    const zelktest::QuietLog quiet;  // the lines are formatted and handed to liblog, then dropped
     gService = publishBenchService();
     // Before the first hint: the library reads the switch once per process.
     property_set("ro.vendor.zelk.enable", "true");

@@ -4,7 +4,6 @@
 // nothing; otherwise -1, and the service receives exactly one request holding the package, the
 // version and the pid (atoi's rules, clamped to the int range).
 
-#include <android/log.h>
 #include <binder/Binder.h>
 #include <binder/IServiceManager.h>
 #include <binder/Parcel.h>
@@ -24,6 +23,7 @@
 #include "FakeZelkService.h"
 #include "FuzzCheck.h"
 #include "IZelksvc.h"
+#include "LogCapture.h"
 
 namespace {
 
@@ -86,12 +86,10 @@ int32_t clampedPid(const std::string& field) {
     return static_cast<int32_t>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
-void dropLine(const struct __android_logger_data*, const char*) {}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    __android_log_set_logger(dropLine);
+    static const zelktest::QuietLog quiet;
     // Before the first hint, which reads the switch once.
     property_set("ro.vendor.zelk.enable", "true");
     gService = new LastRequestService();

@@ -3,7 +3,6 @@
 // must return min(count, held) of them for a non-negative count and none for a negative one, and
 // each value must be the reply's bytes unchanged.
 
-#include <android/log.h>
 #include <binder/IInterface.h>
 #include <stddef.h>
 #include <stdint.h>
@@ -15,18 +14,17 @@
 #include "FakeZelkService.h"
 #include "FuzzCheck.h"
 #include "IZelksvc.h"
+#include "LogCapture.h"
 
 namespace {
 
 android::sp<zelktest::FakeZelkService> gService;
 android::sp<IZelksvc> gProxy;
 
-void dropLine(const struct __android_logger_data*, const char*) {}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    __android_log_set_logger(dropLine);
+    static const zelktest::QuietLog quiet;
     gService = new zelktest::FakeZelkService();
     gProxy = IZelksvc::asInterface(gService);
     return 0;

@@ -22,7 +22,8 @@
 
 #include "FakeZelkService.h"
 #include "IZelksvc.h"
-#include "RecordingServiceManager.h"
+#include "LogCapture.h"
+#include "PublishedServiceTest.h"
 #include "ReliabilitySupport.h"
 
 namespace {
@@ -33,7 +34,6 @@ using android::sp;
 using android::String16;
 using zelktest::AppInfo;
 using zelktest::FakeZelkService;
-using zelktest::RecordingServiceManager;
 using zelktest::StartBarrier;
 
 const String16 kName("zelksvc");
@@ -54,28 +54,15 @@ void runTogether(size_t threads, Body body) {
     for (std::thread& worker : workers) worker.join();
 }
 
-class Concurrency : public testing::Test {
+class Concurrency : public zelktest::PublishedServiceTest {
   protected:
-    static void SetUpTestSuite() {
-        zelktest::turnSwitchOn();
-        registry = zelktest::installRecordingServiceManager();
-    }
-
     void SetUp() override {
-        ASSERT_EQ(registry->addService(kName, service, false,
-                                       android::IServiceManager::DUMP_FLAG_PRIORITY_DEFAULT),
-                  android::NO_ERROR);
+        ASSERT_NO_FATAL_FAILURE(publish(service));
         registry->resetCounts();
     }
 
-    void TearDown() override { registry->removeService(kName); }
-
-    static sp<RecordingServiceManager> registry;
-    sp<FakeZelkService> service = new FakeZelkService();
     zelktest::QuietLog quiet;
 };
-
-sp<RecordingServiceManager> Concurrency::registry;
 
 TEST_F(Concurrency, RacingFirstHintsReadTheSwitchOnce) {
     ASSERT_EQ(android::host::propertyGetCount(), 0u)

@@ -16,8 +16,8 @@
 #include "FakeZelkService.h"
 #include "IZelksvc.h"
 #include "LogCapture.h"
+#include "PublishedServiceTest.h"
 #include "ReliabilitySupport.h"
-#include "VanishingServiceManager.h"
 
 namespace {
 
@@ -32,42 +32,32 @@ using zelktest::kInfo;
 using zelktest::LogCapture;
 using zelktest::LogLine;
 using zelktest::RefCounts;
-using zelktest::VanishingServiceManager;
 
 const String16 kName("zelksvc");
 constexpr char kInfoString[] = "appone/appone:ui/2.1/77";
 
 // Publishes one binder per test and checks, once it is unpublished, that its reference counts
 // are back where they were before: no proxy or reference outlived the calls.
-class FaultyService : public testing::Test {
+class FaultyService : public zelktest::PublishedServiceTest {
   protected:
-    static void SetUpTestSuite() {
-        zelktest::turnSwitchOn();
-        registry = zelktest::installVanishingServiceManager();
-    }
-
     // Taken by value and moved, so that no temporary of the caller's is counted in the baseline.
     void publish(sp<IBinder> binder) {
         published = std::move(binder);
         baseline = zelktest::refCounts(*published);
-        ASSERT_EQ(registry->addService(kName, published), android::NO_ERROR);
+        PublishedServiceTest::publish(published);
     }
 
     void TearDown() override {
-        registry->removeService(kName);
+        PublishedServiceTest::TearDown();
         if (published != nullptr) {
             EXPECT_EQ(zelktest::refCounts(*published), baseline)
                     << "a reference to the service outlived the calls";
         }
     }
 
-    static sp<VanishingServiceManager> registry;
-    sp<FakeZelkService> service = new FakeZelkService();
     sp<IBinder> published;
     RefCounts baseline{};
 };
-
-sp<VanishingServiceManager> FaultyService::registry;
 
 // ---------------------------------------------------------------------------------------------
 // Transactions that fail. A failed transaction leaves the reply empty, as a dead peer does.

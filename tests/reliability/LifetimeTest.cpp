@@ -14,7 +14,8 @@
 
 #include "FakeZelkService.h"
 #include "IZelksvc.h"
-#include "RecordingServiceManager.h"
+#include "LogCapture.h"
+#include "PublishedServiceTest.h"
 #include "ReliabilitySupport.h"
 
 namespace {
@@ -24,34 +25,20 @@ using android::status_t;
 using android::String16;
 using android::wp;
 using zelktest::FakeZelkService;
-using zelktest::RecordingServiceManager;
 using zelktest::RefCounts;
 
 const String16 kName("zelksvc");
 
 // One published fake service, and its reference counts once the registry holds it.
-class Lifetime : public testing::Test {
+class Lifetime : public zelktest::PublishedServiceTest {
   protected:
-    static void SetUpTestSuite() {
-        zelktest::turnSwitchOn();
-        registry = zelktest::installRecordingServiceManager();
-    }
-
     void SetUp() override {
-        ASSERT_EQ(registry->addService(kName, service, false,
-                                       android::IServiceManager::DUMP_FLAG_PRIORITY_DEFAULT),
-                  android::NO_ERROR);
+        ASSERT_NO_FATAL_FAILURE(publish(service));
         baseline = zelktest::refCounts(*service);
     }
 
-    void TearDown() override { registry->removeService(kName); }
-
-    static sp<RecordingServiceManager> registry;
-    sp<FakeZelkService> service = new FakeZelkService();
     RefCounts baseline{};
 };
-
-sp<RecordingServiceManager> Lifetime::registry;
 
 TEST_F(Lifetime, LookupProxyIsFreedWithItsLastReference) {
     sp<IZelksvc> intf = getZelkServ();

@@ -1,27 +1,13 @@
 #include "ReliabilitySupport.h"
 
-#include <android/log.h>
 #include <cutils/properties.h>
 #include <errno.h>
 #include <stdlib.h>
 
 namespace zelktest {
-namespace {
-
-void dropLine(const struct __android_logger_data*, const char*) {}
-
-}  // namespace
 
 void turnSwitchOn() {
     property_set("ro.vendor.zelk.enable", "true");
-}
-
-QuietLog::QuietLog() {
-    __android_log_set_logger(dropLine);
-}
-
-QuietLog::~QuietLog() {
-    __android_log_set_logger(__android_log_stderr_logger);
 }
 
 void StartBarrier::arriveAndWait() {

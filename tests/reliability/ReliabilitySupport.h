@@ -1,6 +1,6 @@
-// Helpers shared by the reliability tests: a switch that is on before the first hint, a silent
-// log, a barrier that releases threads together, load sizes from the environment, and reference
-// counts of a binder object.
+// Helpers shared by the reliability tests: a switch that is on before the first hint, a barrier
+// that releases threads together, load sizes from the environment, and reference counts of a
+// binder object.
 
 #ifndef ZELK_TESTS_RELIABILITY_SUPPORT_H
 #define ZELK_TESTS_RELIABILITY_SUPPORT_H
@@ -18,15 +18,6 @@ namespace zelktest {
 // Sets ro.vendor.zelk.enable to "true". Only effective before the process's first hint, which
 // reads the switch once.
 void turnSwitchOn();
-
-// Drops every log line while it lives: load tests send far too many to print or keep.
-class QuietLog {
-  public:
-    QuietLog();
-    ~QuietLog();
-    QuietLog(const QuietLog&) = delete;
-    QuietLog& operator=(const QuietLog&) = delete;
-};
 
 // Releases a fixed number of threads together: each calls arriveAndWait(), and the last to
 // arrive lets them all go.

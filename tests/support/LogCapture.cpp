@@ -19,6 +19,8 @@ void captureLogger(const struct __android_logger_data* data, const char* message
     if (gEcho) __android_log_stderr_logger(data, message);
 }
 
+void dropLine(const struct __android_logger_data* /*data*/, const char* /*message*/) {}
+
 }  // namespace
 
 LogCapture::LogCapture(bool echo) {
@@ -42,6 +44,14 @@ std::vector<LogLine> LogCapture::lines(const std::string& tag) const {
         if (line.tag == tag) selected.push_back(line);
     }
     return selected;
+}
+
+QuietLog::QuietLog() {
+    __android_log_set_logger(dropLine);
+}
+
+QuietLog::~QuietLog() {
+    __android_log_set_logger(__android_log_stderr_logger);
 }
 
 void LogCapture::clear() {

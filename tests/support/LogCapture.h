@@ -1,4 +1,4 @@
-// Captures the process's Android log lines through liblog's logger hook.
+// Captures or drops the process's Android log lines through liblog's logger hook.
 
 #ifndef ZELK_TESTS_LOG_CAPTURE_H
 #define ZELK_TESTS_LOG_CAPTURE_H
@@ -36,6 +36,16 @@ class LogCapture {
     // Only the lines with the given tag.
     std::vector<LogLine> lines(const std::string& tag) const;
     void clear();
+};
+
+// Drops every log line while it lives: load tests, fuzzers and benchmarks send far too many to
+// print or keep. Lines go to stderr again afterwards.
+class QuietLog {
+  public:
+    QuietLog();
+    ~QuietLog();
+    QuietLog(const QuietLog&) = delete;
+    QuietLog& operator=(const QuietLog&) = delete;
 };
 
 // Log priorities, as android_LogPriority numbers them.

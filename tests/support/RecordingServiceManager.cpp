@@ -27,7 +27,11 @@ sp<IBinder> RecordingServiceManager::getService(const String16& name) const {
 
 sp<IBinder> RecordingServiceManager::checkService(const String16& name) const {
     count(&mChecks, name);
-    return mRegistry->checkService(name);
+    sp<IBinder> found = mRegistry->checkService(name);
+    if (found != nullptr && mVanishArmed.exchange(false)) {
+        mVanished = mRegistry->removeService(name) == android::NO_ERROR;
+    }
+    return found;
 }
 
 status_t RecordingServiceManager::addService(const String16& name, const sp<IBinder>& service,

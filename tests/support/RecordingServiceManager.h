@@ -21,7 +21,8 @@ class RecordingServiceManager : public android::IServiceManager {
     android::sp<android::IBinder> checkService(const android::String16& name) const override;
     android::status_t addService(const android::String16& name,
                                  const android::sp<android::IBinder>& service,
-                                 bool allowIsolated, int dumpsysFlags) override;
+                                 bool allowIsolated = false,
+                                 int dumpsysFlags = DUMP_FLAG_PRIORITY_DEFAULT) override;
     android::Vector<android::String16> listServices(int dumpsysFlags) override;
     android::sp<android::IBinder> waitForService(const android::String16& name) override;
     bool isDeclared(const android::String16& name) override;
@@ -36,6 +37,15 @@ class RecordingServiceManager : public android::IServiceManager {
     // check and the fetch.
     void setGetServiceFails(bool fails) { mGetServiceFails = fails; }
 
+    // The next checkService() that finds its name removes it after answering, so that the
+    // service is really gone when the caller fetches it.
+    void vanishAfterNextCheck() {
+        mVanished = false;
+        mVanishArmed = true;
+    }
+    // Whether an armed removal has happened since the last vanishAfterNextCheck().
+    bool vanished() const { return mVanished; }
+
   protected:
     android::IBinder* onAsBinder() override { return nullptr; }
 
@@ -47,6 +57,8 @@ class RecordingServiceManager : public android::IServiceManager {
     mutable std::map<std::string, size_t> mChecks;
     mutable std::map<std::string, size_t> mGets;
     std::atomic<bool> mGetServiceFails{false};
+    mutable std::atomic<bool> mVanishArmed{false};
+    mutable std::atomic<bool> mVanished{false};
 };
 
 // Installs one RecordingServiceManager as the process's registry (before anything else asks
