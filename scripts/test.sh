@@ -41,5 +41,5 @@ fi
 # The closing line counts every ctest run of every stage together.
 for stage in "${stages[@]}"; do cat "$LOGS/$stage.log"; done |
     sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1 \2/p' |
-    awk '{ f += $1; t += $2 } END { printf "ctest: %d passed, %d failed\n", t - f, f }'
+    awk '{ f += $1; t += $2 } END { if (t > 0) printf "ctest: %d passed, %d failed\n", t - f, f }'
 [ ${#failed[@]} -eq 0 ]
