@@ -16,11 +16,10 @@ MIN_TIME="${ZELK_BENCH_MIN_TIME:-0.2}"
 bash "$ROOT/scripts/setup.sh"
 
 echo "--- building the benchmarks (Release): $BUILD" >&2
-cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DZELK_BUILD_BENCHMARKS=ON \
-      -DZELK_BUILD_TESTS=OFF -DZELK_BUILD_TOOLS=OFF > "$BUILD.configure.log" 2>&1 ||
-    { cat "$BUILD.configure.log"; exit 1; }
-cmake --build "$BUILD" -j "$(nproc)" > "$BUILD.build.log" 2>&1 ||
-    { cat "$BUILD.build.log"; exit 1; }
+source "$ROOT/scripts/lib/cmake.sh"
+zelk_configure "$BUILD" -DCMAKE_BUILD_TYPE=Release -DZELK_BUILD_BENCHMARKS=ON \
+    -DZELK_BUILD_TESTS=OFF -DZELK_BUILD_TOOLS=OFF
+cmake --build "$BUILD" -j "$JOBS" > "$BUILD/build.log" 2>&1 || { cat "$BUILD/build.log"; exit 1; }
 
 mkdir -p "$RESULTS"
 rows="$RESULTS/rows.tsv"

@@ -7,6 +7,8 @@ BUILD="$ROOT/build/demo"
 
 mkdir -p "$ROOT/build"
 bash "$ROOT/scripts/setup.sh" > "$ROOT/build/setup.log" 2>&1 || { cat "$ROOT/build/setup.log"; exit 1; }
-cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_BUILD_TESTS=OFF > /dev/null
-cmake --build "$BUILD" -j "$(nproc)" --target zelk-hint > /dev/null
+source "$ROOT/scripts/lib/cmake.sh"
+zelk_configure "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_BUILD_TESTS=OFF
+cmake --build "$BUILD" -j "$JOBS" --target zelk-hint > "$BUILD/build.log" 2>&1 ||
+    { cat "$BUILD/build.log"; exit 1; }
 exec "$BUILD/out/zelk-hint" "$@"

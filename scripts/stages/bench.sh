@@ -5,11 +5,11 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 BUILD="$ROOT/build/bench-ci"
 OUT="$BUILD/out"
+source "$ROOT/scripts/lib/cmake.sh"
 
-cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DZELK_BUILD_BENCHMARKS=ON \
-      -DZELK_BUILD_TESTS=OFF -DZELK_BUILD_TOOLS=OFF > "$BUILD.configure.log" 2>&1 ||
-    { cat "$BUILD.configure.log"; exit 1; }
-cmake --build "$BUILD" -j "$(nproc)"
+zelk_configure "$BUILD" -DCMAKE_BUILD_TYPE=Release -DZELK_BUILD_BENCHMARKS=ON \
+    -DZELK_BUILD_TESTS=OFF -DZELK_BUILD_TOOLS=OFF
+cmake --build "$BUILD" -j "$JOBS"
 
 rows="$BUILD/smoke-rows.tsv"
 : > "$rows"

@@ -4,7 +4,7 @@
 # and the host layer's libbinder.so. The library must export what the CMake build's does.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-JOBS="$(nproc)"
+source "$ROOT/scripts/lib/cmake.sh"
 host_build="$ROOT/build/device-host"
 scratch="$ROOT/build/device-soong"
 
@@ -18,10 +18,8 @@ fi
 
 # libbinder is no Debian package: the host layer provides it.
 echo "--- host libbinder: $host_build"
-mkdir -p "$ROOT/build"
-cmake -S "$ROOT" -B "$host_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_BUILD_TESTS=OFF \
-      -DZELK_BUILD_TOOLS=OFF > "$host_build.configure.log" 2>&1 ||
-    { cat "$host_build.configure.log"; exit 1; }
+zelk_configure "$host_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_BUILD_TESTS=OFF \
+    -DZELK_BUILD_TOOLS=OFF
 cmake --build "$host_build" -j "$JOBS" --target binder
 
 # mini-soong writes paths relative to the recipe, so the scratch folder mirrors the module's

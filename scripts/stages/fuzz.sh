@@ -14,12 +14,11 @@ read -r -a TARGETS <<< "${ZELK_FUZZ_TARGETS:-fuzz_tokenizer fuzz_perf_hint fuzz_
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
-mkdir -p "$BUILD"
-cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-      -DZELK_SANITIZE=address,undefined -DZELK_BUILD_FUZZERS=ON \
-      -DZELK_BUILD_TESTS=OFF -DZELK_BUILD_TOOLS=OFF -DZELK_BUILD_BENCHMARKS=OFF \
-      > "$BUILD/configure.log" 2>&1 || { cat "$BUILD/configure.log"; exit 1; }
-cmake --build "$BUILD" -j "$(nproc)" --target "${TARGETS[@]}"
+source "$ROOT/scripts/lib/cmake.sh"
+zelk_configure "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DZELK_SANITIZE=address,undefined -DZELK_BUILD_FUZZERS=ON \
+    -DZELK_BUILD_TESTS=OFF -DZELK_BUILD_TOOLS=OFF -DZELK_BUILD_BENCHMARKS=OFF
+cmake --build "$BUILD" -j "$JOBS" --target "${TARGETS[@]}"
 
 for target in "${TARGETS[@]}"; do
     # New inputs go to a corpus under the build folder; the committed seeds stay as they are.

@@ -5,7 +5,7 @@
 # passes only when there is none.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-JOBS="$(nproc)"
+source "$ROOT/scripts/lib/cmake.sh"
 
 ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1"
 export ASAN_OPTIONS="$ASAN_OPTIONS:check_initialization_order=1:strict_init_order=1"
@@ -18,12 +18,8 @@ run_sanitized() {
     local name="$1" sanitizers="$2"
     local build="$ROOT/build/sanitize-$name"
     echo "--- $sanitizers: $build"
-    mkdir -p "$build"
-    cmake -S "$ROOT" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-          -DZELK_SANITIZE="$sanitizers" -DZELK_BUILD_TESTS=ON -DZELK_BUILD_TOOLS=ON \
-          > "$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
-    cmake --build "$build" -j "$JOBS"
-    ctest --test-dir "$build" -j "$JOBS" --output-on-failure --timeout 300
+    zelk_build_and_test "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+        -DZELK_SANITIZE="$sanitizers" -DZELK_BUILD_TESTS=ON -DZELK_BUILD_TOOLS=ON
 }
 
 run_sanitized asan-ubsan address,undefined
