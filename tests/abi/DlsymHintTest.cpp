@@ -14,14 +14,8 @@
 #include <binder/IServiceManager.h>
 #include <utils/String16.h>
 
+#include "NoSanitizeFunction.h"
 #include "RecordingZelkService.h"
-
-// Calling through a pointer of another type than the function's is the point here.
-#if defined(__clang__)
-#define ZELK_NO_SANITIZE_FUNCTION __attribute__((no_sanitize("function")))
-#else
-#define ZELK_NO_SANITIZE_FUNCTION
-#endif
 
 namespace {
 

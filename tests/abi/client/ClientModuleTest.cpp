@@ -20,14 +20,8 @@
 #include <utils/String8.h>
 
 #include "IZelksvc.h"
+#include "NoSanitizeFunction.h"
 #include "RecordingZelkService.h"
-
-// Raw calls through vtable slots use function-pointer types that differ from the methods'.
-#if defined(__clang__)
-#define ZELK_NO_SANITIZE_FUNCTION __attribute__((no_sanitize("function")))
-#else
-#define ZELK_NO_SANITIZE_FUNCTION
-#endif
 
 namespace {
 
