@@ -24,6 +24,17 @@ NATIVE_PACKAGES=(
     binutils
 )
 
+# The real platform in a throwaway VM: Android 10's libbinder and servicemanager built from
+# source, run on the binder driver of Debian's kernel under qemu, with a busybox initramfs.
+VM_PACKAGES=(
+    qemu-system-x86
+    busybox-static
+    cpio
+    gzip
+    xz-utils
+    dpkg-dev
+)
+
 # The 32-bit Arm cross build, run under qemu-user, and the Android.bp tools.
 ARMHF_PACKAGES=(
     g++-arm-linux-gnueabihf
@@ -74,4 +85,7 @@ fi
 $SUDO apt-get update -qq
 install_packages "${NATIVE_PACKAGES[@]}"
 install_packages "${ARMHF_PACKAGES[@]}"
-fetch_armhf_7z "$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build/.cache/p7zip-armhf"
+install_packages "${VM_PACKAGES[@]}"
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+fetch_armhf_7z "$ROOT/build/.cache/p7zip-armhf"
+bash "$ROOT/scripts/fetch/android-source.sh"
