@@ -1,5 +1,5 @@
 # Locates the Android platform that Debian packages for Linux (headers and libraries from the
-# android-* packages) and exposes it as imported targets:
+# android-* packages) and Android 10's own binder headers, and exposes them as imported targets:
 #   android::headers   the platform include tree, as system headers
 #   android::utils     libutils
 #   android::log       liblog
@@ -26,8 +26,17 @@ function(_android_require_library target name package)
         INTERFACE_LINK_LIBRARIES android::headers)
 endfunction()
 
-_android_require_header(ANDROID_BINDER_INCLUDE_DIR binder/IInterface.h
-                        android-platform-frameworks-native-headers)
+# Android 10's frameworks/native (API 29, the device's platform), which scripts/setup.sh fetches.
+# Its binder headers serve every build: Debian's binder headers come from a later snapshot whose
+# IServiceManager and meta-interface differ from what a device of this API level runs.
+set(ZELK_ANDROID_SOURCE_DIR "${PROJECT_SOURCE_DIR}/build/.cache/frameworks-native" CACHE PATH
+    "Android 10's frameworks/native source tree (android-platform-frameworks-native 10.0.0+r36)")
+set(ANDROID_BINDER_INCLUDE_DIR "${ZELK_ANDROID_SOURCE_DIR}/libs/binder/include")
+if(NOT EXISTS "${ANDROID_BINDER_INCLUDE_DIR}/binder/IInterface.h")
+    message(FATAL_ERROR "Android 10's binder headers not found in ${ANDROID_BINDER_INCLUDE_DIR}: "
+                        "run scripts/setup.sh (or scripts/fetch/android-source.sh), or set "
+                        "ZELK_ANDROID_SOURCE_DIR.")
+endif()
 _android_require_header(ANDROID_UTILS_INCLUDE_DIR utils/RefBase.h android-libutils-dev)
 _android_require_header(ANDROID_LOG_INCLUDE_DIR log/log.h android-liblog-dev)
 _android_require_header(ANDROID_CUTILS_INCLUDE_DIR cutils/properties.h android-libcutils-dev)

@@ -7,7 +7,6 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 NATIVE_PACKAGES=(
-    android-platform-frameworks-native-headers
     android-libutils-dev
     android-liblog-dev
     android-libcutils-dev

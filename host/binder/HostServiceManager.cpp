@@ -108,15 +108,6 @@ sp<IBinder> HostServiceManager::getService(const String16& name) const {
     return waitFor(name, getServiceTimeout());
 }
 
-sp<IBinder> HostServiceManager::waitForService(const String16& name) {
-    sp<IBinder> service = waitFor(name, kWaitForServiceTimeout);
-    if (service == nullptr) {
-        ALOGW("waitForService: '%s' did not appear within %lld ms", String8(name).string(),
-              static_cast<long long>(kWaitForServiceTimeout.count()));
-    }
-    return service;
-}
-
 status_t HostServiceManager::addService(const String16& name, const sp<IBinder>& service,
                                         bool /*allowIsolated*/, int dumpsysFlags) {
     if (service == nullptr) return BAD_VALUE;
@@ -140,11 +131,6 @@ Vector<String16> HostServiceManager::listServices(int dumpsysFlags) {
         if ((entry.dumpsysFlags & dumpsysFlags) != 0) names.push_back(name);
     }
     return names;
-}
-
-bool HostServiceManager::isDeclared(const String16& name) {
-    std::shared_lock<std::shared_mutex> lock(mLock);
-    return mServices.count(name) > 0;
 }
 
 }  // namespace host
@@ -177,8 +163,8 @@ sp<IServiceManager> defaultServiceManager() {
     return gDefault.load(std::memory_order_relaxed);
 }
 
-// Only before the first defaultServiceManager(): callers already holding the registry would
-// otherwise keep talking to the old one.
+namespace host {
+
 void setDefaultServiceManager(const sp<IServiceManager>& sm) {
     LOG_ALWAYS_FATAL_IF(sm == nullptr, "setDefaultServiceManager: the registry is null");
     std::lock_guard<std::mutex> lock(gDefaultLock);
@@ -189,4 +175,5 @@ void setDefaultServiceManager(const sp<IServiceManager>& sm) {
     installLocked(sm);
 }
 
+}  // namespace host
 }  // namespace android

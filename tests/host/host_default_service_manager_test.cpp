@@ -22,7 +22,7 @@ using android::defaultServiceManager;
 using android::IBinder;
 using android::IServiceManager;
 using android::NO_ERROR;
-using android::setDefaultServiceManager;
+using android::host::setDefaultServiceManager;
 using android::sp;
 using android::String16;
 using android::host::HostServiceManager;

@@ -56,13 +56,10 @@ private:
 TEST_F(ServiceManagerTest, AddThenLookUp) {
     sp<IBinder> service = new BBinder();
     EXPECT_EQ(nullptr, sm->checkService(kName));
-    EXPECT_FALSE(sm->isDeclared(kName));
 
     ASSERT_EQ(NO_ERROR, sm->addService(kName, service));
     EXPECT_EQ(service, sm->checkService(kName));
     EXPECT_EQ(service, sm->getService(kName));
-    EXPECT_EQ(service, sm->waitForService(kName));
-    EXPECT_TRUE(sm->isDeclared(kName));
     // Names are compared whole.
     EXPECT_EQ(nullptr, sm->checkService(String16("vendor.zelk")));
     EXPECT_EQ(nullptr, sm->checkService(String16("vendor.zelk.test2")));
@@ -71,7 +68,6 @@ TEST_F(ServiceManagerTest, AddThenLookUp) {
 TEST_F(ServiceManagerTest, NullServiceIsRejected) {
     EXPECT_EQ(BAD_VALUE, sm->addService(kName, nullptr));
     EXPECT_EQ(nullptr, sm->checkService(kName));
-    EXPECT_FALSE(sm->isDeclared(kName));
     EXPECT_TRUE(sm->listServices().empty());
 }
 
@@ -94,7 +90,6 @@ TEST_F(ServiceManagerTest, RemovedServiceDisappears) {
     EXPECT_EQ(NO_ERROR, sm->removeService(kName));
     EXPECT_EQ(nullptr, weak.promote());  // and lets it go
     EXPECT_EQ(nullptr, sm->checkService(kName));
-    EXPECT_FALSE(sm->isDeclared(kName));
     EXPECT_EQ(NAME_NOT_FOUND, sm->removeService(kName));
 }
 
@@ -125,16 +120,6 @@ TEST_F(ServiceManagerTest, GetServiceFindsAServiceAddedWhileItWaits) {
     });
     EXPECT_EQ(nullptr, sm->checkService(kName));  // checkService does not wait
     EXPECT_EQ(service, sm->getService(kName));
-    adder.join();
-}
-
-TEST_F(ServiceManagerTest, WaitForServiceFindsAServiceAddedWhileItWaits) {
-    sp<IBinder> service = new BBinder();
-    std::thread adder([&] {
-        std::this_thread::sleep_for(milliseconds(20));
-        sm->addService(kName, service);
-    });
-    EXPECT_EQ(service, sm->waitForService(kName));
     adder.join();
 }
 

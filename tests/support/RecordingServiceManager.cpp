@@ -43,14 +43,6 @@ android::Vector<String16> RecordingServiceManager::listServices(int dumpsysFlags
     return mRegistry->listServices(dumpsysFlags);
 }
 
-sp<IBinder> RecordingServiceManager::waitForService(const String16& name) {
-    return mRegistry->waitForService(name);
-}
-
-bool RecordingServiceManager::isDeclared(const String16& name) {
-    return mRegistry->isDeclared(name);
-}
-
 status_t RecordingServiceManager::removeService(const String16& name) {
     return mRegistry->removeService(name);
 }
@@ -76,7 +68,7 @@ void RecordingServiceManager::resetCounts() {
 sp<RecordingServiceManager> installRecordingServiceManager() {
     static const sp<RecordingServiceManager> registry = [] {
         sp<RecordingServiceManager> sm = new RecordingServiceManager();
-        android::setDefaultServiceManager(sm);
+        android::host::setDefaultServiceManager(sm);
         return sm;
     }();
     return registry;

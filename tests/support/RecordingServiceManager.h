@@ -24,8 +24,6 @@ class RecordingServiceManager : public android::IServiceManager {
                                  bool allowIsolated = false,
                                  int dumpsysFlags = DUMP_FLAG_PRIORITY_DEFAULT) override;
     android::Vector<android::String16> listServices(int dumpsysFlags) override;
-    android::sp<android::IBinder> waitForService(const android::String16& name) override;
-    bool isDeclared(const android::String16& name) override;
 
     android::status_t removeService(const android::String16& name);
 

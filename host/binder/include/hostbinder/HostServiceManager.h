@@ -3,16 +3,14 @@
  *
  * defaultServiceManager() returns one HostServiceManager per process, created on first use.
  * Tests may install their own registry (for instance a subclass that records lookups) with
- * setDefaultServiceManager() before anything calls defaultServiceManager().
+ * android::host::setDefaultServiceManager() before anything calls defaultServiceManager(); the
+ * platform's API has no such call.
  *
  * Lookup bounds:
  *   getService()     waits up to getServiceTimeout() for the name to be added, then returns null.
  *                    The default is 100 ms; the environment variable
  *                    ZELK_HOST_GETSERVICE_TIMEOUT_MS (a non-negative integer, read once on first
  *                    use) changes it, and setGetServiceTimeout() overrides both at run time.
- *   waitForService() waits up to kWaitForServiceTimeout (10 s). A device waits forever; the
- *                    host keeps a bound so that a missing service fails a test instead of
- *                    hanging it.
  *   checkService()   never waits.
  */
 #pragma once
@@ -33,9 +31,6 @@ namespace host {
 void setGetServiceTimeout(std::chrono::milliseconds timeout);
 std::chrono::milliseconds getServiceTimeout();
 
-// Bound of waitForService().
-constexpr std::chrono::milliseconds kWaitForServiceTimeout{10000};
-
 class HostServiceManager : public IServiceManager {
 public:
     HostServiceManager();
@@ -50,9 +45,6 @@ public:
                         int dumpsysFlags = DUMP_FLAG_PRIORITY_DEFAULT) override;
     // Names in sorted order, of the services whose dump priority matches dumpsysFlags.
     Vector<String16> listServices(int dumpsysFlags = DUMP_FLAG_PRIORITY_ALL) override;
-    sp<IBinder> waitForService(const String16& name) override;
-    // True while the name is registered.
-    bool isDeclared(const String16& name) override;
 
     // Host only: unregisters a name. NAME_NOT_FOUND when it was not registered.
     status_t removeService(const String16& name);
@@ -74,6 +66,11 @@ private:
     mutable std::condition_variable_any mAdded;
     std::map<String16, Entry> mServices;
 };
+
+// Installs `sm` as the process's registry. Only before the first defaultServiceManager(): callers
+// already holding the registry would otherwise keep talking to the old one. Aborts when called
+// later, or with a null registry.
+void setDefaultServiceManager(const sp<IServiceManager>& sm);
 
 }  // namespace host
 }  // namespace android
