@@ -53,7 +53,8 @@ class IZelksvc : public android::IInterface {
 // Performance-hint entry point. `info` is "package/process/version/pid". The first argument, and
 // any further arguments a host passes, are ignored.
 //   -1  the switch property is off, or the hint was delivered to the service
-//    0  the hint was skipped: the Bluetooth application, a malformed info string, or no service
+//    0  the hint was skipped: the Bluetooth application, a malformed info string, no service, or
+//       a setAppInfo transaction that failed (logged with its status)
 extern "C" int perf_hint_zelk(intptr_t, const char* info);
 
 // Splits `text` at `delim` into non-empty tokens appended to `tokens`. Runs of delimiter

@@ -21,6 +21,7 @@
 #include <binder/Parcel.h>
 #include <cutils/properties.h>
 #include <log/log.h>
+#include <utils/Errors.h>
 #include <utils/String16.h>
 #include <utils/String8.h>
 #include <utils/StrongPointer.h>
@@ -64,6 +65,37 @@ int parsePid(const char* text) {
     return static_cast<int>(negative ? -value : value);
 }
 
+// Status of the last setAppInfo transaction a proxy sent on this thread. perf_hint_zelk reads it
+// to tell a delivered hint from one whose transaction failed (for instance DEAD_OBJECT from a
+// service that just died); setAppInfo itself has no result to carry it.
+thread_local android::status_t tSetAppInfoStatus = android::OK;
+
+// Readable name of a transaction status for the log.
+const char* statusName(android::status_t status) {
+    switch (status) {
+        case android::DEAD_OBJECT:
+            return "DEAD_OBJECT";
+        case android::FAILED_TRANSACTION:
+            return "FAILED_TRANSACTION";
+        case android::UNKNOWN_TRANSACTION:
+            return "UNKNOWN_TRANSACTION";
+        case android::PERMISSION_DENIED:
+            return "PERMISSION_DENIED";
+        case android::BAD_VALUE:
+            return "BAD_VALUE";
+        case android::BAD_TYPE:
+            return "BAD_TYPE";
+        case android::NO_MEMORY:
+            return "NO_MEMORY";
+        case android::INVALID_OPERATION:
+            return "INVALID_OPERATION";
+        case android::UNKNOWN_ERROR:
+            return "UNKNOWN_ERROR";
+        default:
+            return "error";
+    }
+}
+
 // The service name as the registry takes it, converted once instead of on every lookup.
 const String16& serviceName() {
     static const String16 name(kZelkServiceName);
@@ -88,7 +120,7 @@ class BpZelksvc : public android::BpInterface<IZelksvc> {
         data.writeInt32(static_cast<int32_t>(pid));
         data.writeString8(pkg_name);
         data.writeString8(ver);
-        remote()->transact(SET_APP_INFO, data, &reply, 0);
+        tSetAppInfoStatus = remote()->transact(SET_APP_INFO, data, &reply, 0);
     }
 
     std::vector<float> getTemperatureValues() override {
@@ -203,7 +235,15 @@ extern "C" int perf_hint_zelk(intptr_t, const char* info) {
     ALOGI("'activity start' pid:%i, pkg_name:%s, proc_name:%s, ver:%s", pid, pkg_name.c_str(),
           fields[kProcess].c_str(), ver.c_str());
     // The String8 values are made only for a hint that is sent, straight into the call.
+    tSetAppInfoStatus = android::OK;
     service->setAppInfo(static_cast<unsigned int>(pid), String8(pkg_name.c_str(), pkg_name.size()),
                         String8(ver.c_str(), ver.size()));
+    // A hint whose transaction failed did not arrive, and is not reported as delivered. A local
+    // service is called directly and leaves the status as it was set here.
+    const android::status_t status = tSetAppInfoStatus;
+    if (status != android::OK) {
+        ALOGE("setAppInfo transaction failed: %s (%d)", statusName(status), status);
+        return 0;
+    }
     return -1;
 }

@@ -82,9 +82,16 @@ class FailingTransactions : public FaultyService,
     }
 };
 
-TEST_P(FailingTransactions, HintIsStillReportedDelivered) {
-    EXPECT_EQ(perf_hint_zelk(0, kInfoString), -1);
+// The hint was sent but did not arrive: 0, and a line naming the status.
+TEST_P(FailingTransactions, HintIsNotReportedDelivered) {
+    LogCapture log;
+    EXPECT_EQ(perf_hint_zelk(0, kInfoString), 0);
     EXPECT_EQ(service->transactionCount(IZelksvc::SET_APP_INFO), 1u);
+    const std::vector<LogLine> lines = log.lines(zelktest::kClientTag);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), clientLine(kError, std::string("setAppInfo transaction failed: ") +
+                                                       GetParam().name + " (" +
+                                                       std::to_string(GetParam().status) + ")"));
 }
 
 TEST_P(FailingTransactions, TemperaturesAreEmpty) {
@@ -96,18 +103,18 @@ TEST_P(FailingTransactions, TemperaturesAreEmpty) {
 
 INSTANTIATE_TEST_SUITE_P(
         Statuses, FailingTransactions,
-        testing::Values(TransportFault{"DeadObject", android::DEAD_OBJECT},
-                        TransportFault{"FailedTransaction", android::FAILED_TRANSACTION},
-                        TransportFault{"PermissionDenied", android::PERMISSION_DENIED},
-                        TransportFault{"UnknownTransaction", android::UNKNOWN_TRANSACTION},
-                        TransportFault{"UnknownError", android::UNKNOWN_ERROR}),
+        testing::Values(TransportFault{"DEAD_OBJECT", android::DEAD_OBJECT},
+                        TransportFault{"FAILED_TRANSACTION", android::FAILED_TRANSACTION},
+                        TransportFault{"PERMISSION_DENIED", android::PERMISSION_DENIED},
+                        TransportFault{"UNKNOWN_TRANSACTION", android::UNKNOWN_TRANSACTION},
+                        TransportFault{"UNKNOWN_ERROR", android::UNKNOWN_ERROR}),
         [](const testing::TestParamInfo<TransportFault>& info) { return info.param.name; });
 
 // A binder registered under the name that speaks no zelksvc protocol: every call fails with
-// UNKNOWN_TRANSACTION and writes no reply.
+// UNKNOWN_TRANSACTION and writes no reply, so the hint is not delivered.
 TEST_F(FaultyService, UnrelatedBinderUnderTheName) {
     publish(new android::BBinder());
-    EXPECT_EQ(perf_hint_zelk(0, kInfoString), -1);
+    EXPECT_EQ(perf_hint_zelk(0, kInfoString), 0);
     sp<IZelksvc> intf = getZelkServ();
     ASSERT_NE(intf, nullptr);
     EXPECT_TRUE(intf->getTemperatureValues().empty());

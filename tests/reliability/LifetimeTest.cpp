@@ -89,15 +89,16 @@ struct HintPath {
     const char* info;
     status_t status;
     int result;
+    bool sent;  // whether the hint reaches the service's onTransact
 };
 
 // Each path a hint can take, with the service answering as given.
 const HintPath kHintPaths[] = {
-        {"Delivered", "appone/appone:ui/2.1/77", android::NO_ERROR, -1},
-        {"DeadService", "appone/appone:ui/2.1/77", android::DEAD_OBJECT, -1},
-        {"Bluetooth", "com.android.bluetooth/bt/1/5", android::NO_ERROR, 0},
-        {"Malformed", "a/b/c", android::NO_ERROR, 0},
-        {"HugePid", "a/b/c/99999999999999999999", android::NO_ERROR, -1},
+        {"Delivered", "appone/appone:ui/2.1/77", android::NO_ERROR, -1, true},
+        {"DeadService", "appone/appone:ui/2.1/77", android::DEAD_OBJECT, 0, true},
+        {"Bluetooth", "com.android.bluetooth/bt/1/5", android::NO_ERROR, 0, false},
+        {"Malformed", "a/b/c", android::NO_ERROR, 0, false},
+        {"HugePid", "a/b/c/99999999999999999999", android::NO_ERROR, -1, true},
 };
 
 TEST_F(Lifetime, HintsLeaveNoReferenceBehind) {
@@ -127,17 +128,17 @@ TEST_F(LongHintRun, EveryPathManyTimes) {
     service->setTemperatures({36.5f, 40.0f});
     zelktest::QuietLog quiet;
     size_t wrong = 0;
-    size_t delivered = 0;
+    size_t sent = 0;
     constexpr size_t kPaths = sizeof(kHintPaths) / sizeof(kHintPaths[0]);
     for (size_t i = 0; i < hints; ++i) {
         const HintPath& path = kHintPaths[i % kPaths];
         service->setTransactStatus(path.status);
         if (perf_hint_zelk(0, path.info) != path.result) ++wrong;
-        if (path.result == -1) ++delivered;
+        if (path.sent) ++sent;
         if (i % 16 == 0 && getZelkServ()->getTemperatureValues().size() != 2) ++wrong;
     }
     EXPECT_EQ(wrong, 0u);
-    EXPECT_EQ(service->received().size(), delivered);
+    EXPECT_EQ(service->received().size(), sent);
     EXPECT_EQ(zelktest::refCounts(*service), baseline);
 }
 
