@@ -1,0 +1,42 @@
+// The protocol's golden bytes (tests/data/wire-golden.txt) and the calls that produce them.
+// The same records check the in-process stand-in's Parcel and Android 10's own.
+
+#ifndef ZELK_TESTS_WIRE_GOLDEN_H
+#define ZELK_TESTS_WIRE_GOLDEN_H
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+namespace zelktest {
+
+// A setAppInfo call and the record holding the request it must write.
+struct GoldenAppInfo {
+    const char* record;
+    unsigned int pid;
+    const char* pkg_name;
+    const char* ver;
+};
+
+inline constexpr GoldenAppInfo kGoldenAppInfos[] = {
+        {"set_app_info.request", 77, "appone", "2.1"},
+        {"set_app_info.high_pid_empty_version.request", 0xffffffffu, "com.example.app", ""},
+};
+
+inline constexpr char kGoldenTemperatureRequest[] = "get_temperature_values.request";
+inline constexpr char kGoldenTemperatureReply[] = "get_temperature_values.reply";
+
+// The values of kGoldenTemperatureReply: 36.5, -0.0, the smallest denormal, FLT_MAX, -273.15.
+std::vector<float> goldenTemperatures();
+
+// The bit patterns of `values`, so that -0.0 and denormals compare exactly.
+std::vector<uint32_t> floatBits(const std::vector<float>& values);
+
+// The bytes of one record of the golden file. Aborts with a message when the file or the record
+// is missing, since every caller is a test that cannot go on without it.
+std::vector<uint8_t> goldenBytes(const std::string& record);
+
+}  // namespace zelktest
+
+#endif  // ZELK_TESTS_WIRE_GOLDEN_H
