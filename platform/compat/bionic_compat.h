@@ -19,6 +19,10 @@ using std::memory_order_release;
 using std::memory_order_seq_cst;
 #endif
 
+// bionic's headers bring in <string.h> where glibc's do not; IPCThreadStateBase.cpp calls
+// strerror without including it.
+#include <string.h>
+
 // bionic's <limits.h> defines SIZE_T_MAX; Parcel.cpp uses it.
 #include <limits.h>
 #include <stdint.h>
