@@ -1,0 +1,68 @@
+#include "ChildProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace zelktest {
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& outputPath) {
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    if (posix_spawn(&mPid, args[0], &actions, nullptr, args.data(), environ) != 0) mPid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+ChildProcess::~ChildProcess() {
+    if (started()) kill(SIGKILL);
+}
+
+int ChildProcess::kill(int signal) {
+    if (!started()) return mStatus;
+    ::kill(mPid, signal);
+    waitpid(mPid, &mStatus, 0);
+    mPid = -1;
+    return mStatus;
+}
+
+int ChildProcess::wait() {
+    if (!started()) return -1;
+    waitpid(mPid, &mStatus, 0);
+    mPid = -1;
+    return WIFEXITED(mStatus) ? WEXITSTATUS(mStatus) : -1;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream file(path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string scratchFile(const std::string& stem) {
+    const char* base = getenv("ZELK_BINDER_SCRATCH");
+    std::string dir = base != nullptr && *base != '\0' ? base : "/tmp";
+    char name[64];
+    static int sequence = 0;
+    snprintf(name, sizeof(name), "/%s.%d.%d", stem.c_str(), getpid(), ++sequence);
+    const std::string path = dir + name;
+    unlink(path.c_str());
+    return path;
+}
+
+}  // namespace zelktest

@@ -1,0 +1,43 @@
+// Programs the cross-process suite starts: the service, host processes. Each child is ended by
+// its own pid, and never outlives its owner.
+
+#ifndef ZELK_TESTS_BINDER_CHILD_PROCESS_H
+#define ZELK_TESTS_BINDER_CHILD_PROCESS_H
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace zelktest {
+
+class ChildProcess {
+  public:
+    // Starts argv[0] with its output (stdout and stderr) appended to `outputPath`.
+    ChildProcess(const std::vector<std::string>& argv, const std::string& outputPath);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    pid_t pid() const { return mPid; }
+    bool started() const { return mPid > 0; }
+    // Sends `signal` and reaps the child. Returns its wait status.
+    int kill(int signal);
+    // Waits for the child to end on its own. Returns its exit code, or -1 when it was killed by
+    // a signal or never started.
+    int wait();
+
+  private:
+    pid_t mPid = -1;
+    int mStatus = 0;
+};
+
+// Whole contents of a file; empty when it does not exist.
+std::string readFile(const std::string& path);
+
+// A fresh, empty file under the suite's scratch folder, named after `stem`.
+std::string scratchFile(const std::string& stem);
+
+}  // namespace zelktest
+
+#endif  // ZELK_TESTS_BINDER_CHILD_PROCESS_H

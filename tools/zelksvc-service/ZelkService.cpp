@@ -1,0 +1,115 @@
+#define LOG_TAG "zelksvc-service"
+
+#include "ZelkService.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include <binder/Parcel.h>
+#include <log/log.h>
+#include <utils/String8.h>
+
+using android::Parcel;
+// CHECK_INTERFACE names it unqualified, as code inside namespace android does.
+using android::PERMISSION_DENIED;
+using android::status_t;
+using android::String8;
+
+status_t BnZelksvc::onTransact(uint32_t code, const Parcel& data, Parcel* reply,
+                               uint32_t flags) {
+    switch (code) {
+        case SET_APP_INFO: {
+            CHECK_INTERFACE(IZelksvc, data, reply);
+            const int32_t pid = data.readInt32();
+            const String8 pkg_name = data.readString8();
+            const String8 ver = data.readString8();
+            setAppInfo(static_cast<unsigned int>(pid), pkg_name, ver);
+            return android::NO_ERROR;
+        }
+        case GET_TEMPERATURE_VALUES: {
+            CHECK_INTERFACE(IZelksvc, data, reply);
+            const std::vector<float> values = getTemperatureValues();
+            reply->writeInt32(static_cast<int32_t>(values.size()));
+            for (float value : values) reply->writeFloat(value);
+            return android::NO_ERROR;
+        }
+        default:
+            return BBinder::onTransact(code, data, reply, flags);
+    }
+}
+
+namespace {
+
+// The request's bytes as they crossed the driver, for the record.
+std::string hexOf(const Parcel& data) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(data.dataSize() * 2);
+    const uint8_t* bytes = data.data();
+    for (size_t i = 0; i < data.dataSize(); ++i) {
+        hex += kDigits[bytes[i] >> 4];
+        hex += kDigits[bytes[i] & 0xf];
+    }
+    return hex;
+}
+
+}  // namespace
+
+thread_local std::string ZelkService::tRequestHex;
+
+ZelkService::ZelkService(FILE* out, ZelkServiceOptions options)
+    : mOut(out), mOptions(std::move(options)) {
+    if (!mOptions.recordPath.empty()) {
+        mRecordFd = open(mOptions.recordPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC,
+                         0644);
+        if (mRecordFd < 0) ALOGE("cannot open record %s", mOptions.recordPath.c_str());
+    }
+}
+
+ZelkService::~ZelkService() {
+    if (mRecordFd >= 0) close(mRecordFd);
+}
+
+status_t ZelkService::onTransact(uint32_t code, const Parcel& data, Parcel* reply,
+                                 uint32_t flags) {
+    if (mOptions.delayMs > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(mOptions.delayMs));
+    }
+    if (code == SET_APP_INFO) tRequestHex = hexOf(data);
+    const status_t status = BnZelksvc::onTransact(code, data, reply, flags);
+    if (status != android::NO_ERROR) {
+        std::lock_guard<std::mutex> lock(mLock);
+        fprintf(mOut, "[zelksvc] transaction %u refused: status %d\n", code, status);
+        fflush(mOut);
+    }
+    return status;
+}
+
+void ZelkService::setAppInfo(unsigned int pid, String8 pkg_name, String8 ver) {
+    if (mOptions.dieOnSetAppInfo) _exit(3);
+    std::lock_guard<std::mutex> lock(mLock);
+    fprintf(mOut, "[zelksvc] setAppInfo: pid %d, pkg_name \"%s\", ver \"%s\"\n",
+            static_cast<int>(pid), pkg_name.c_str(), ver.c_str());
+    fflush(mOut);
+    if (mRecordFd < 0) return;
+    // One line per hint, written whole with one write() so concurrent binder threads never
+    // interleave, and synced before the reply goes out.
+    const std::string line = "pid=" + std::to_string(static_cast<int>(pid)) + " pkg_name=" +
+                             pkg_name.c_str() + " ver=" + ver.c_str() + " bytes=" + tRequestHex +
+                             "\n";
+    if (write(mRecordFd, line.data(), line.size()) != static_cast<ssize_t>(line.size()) ||
+        fdatasync(mRecordFd) != 0) {
+        ALOGE("cannot record a hint in %s", mOptions.recordPath.c_str());
+    }
+}
+
+std::vector<float> ZelkService::getTemperatureValues() {
+    std::lock_guard<std::mutex> lock(mLock);
+    fprintf(mOut, "[zelksvc] getTemperatureValues: serving %zu values\n",
+            mOptions.temperatures.size());
+    fflush(mOut);
+    return mOptions.temperatures;
+}

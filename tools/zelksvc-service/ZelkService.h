@@ -1,0 +1,56 @@
+// The "zelksvc" service as a vendor writes one against the public header: a BnInterface that
+// checks the interface token, decodes both transactions and answers them.
+
+#ifndef ZELK_TOOLS_ZELK_SERVICE_H
+#define ZELK_TOOLS_ZELK_SERVICE_H
+
+#include <stdio.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <binder/IInterface.h>
+
+#include "IZelksvc.h"
+
+class BnZelksvc : public android::BnInterface<IZelksvc> {
+  protected:
+    android::status_t onTransact(uint32_t code, const android::Parcel& data,
+                                 android::Parcel* reply, uint32_t flags) override;
+};
+
+struct ZelkServiceOptions {
+    std::vector<float> temperatures;
+    // Each setAppInfo is appended here and synced to disk before the reply: a client that saw
+    // the transaction succeed can count on finding it. Empty: no record.
+    std::string recordPath;
+    // Milliseconds each transaction takes, to play a slow service.
+    unsigned delayMs = 0;
+    // The process exits inside its first setAppInfo, before recording or replying: the client's
+    // transaction then fails with DEAD_OBJECT on a real driver.
+    bool dieOnSetAppInfo = false;
+};
+
+class ZelkService : public BnZelksvc {
+  public:
+    ZelkService(FILE* out, ZelkServiceOptions options);
+    ~ZelkService() override;
+
+    void setAppInfo(unsigned int pid, android::String8 pkg_name, android::String8 ver) override;
+    std::vector<float> getTemperatureValues() override;
+
+  protected:
+    android::status_t onTransact(uint32_t code, const android::Parcel& data,
+                                 android::Parcel* reply, uint32_t flags) override;
+
+  private:
+    FILE* const mOut;
+    const ZelkServiceOptions mOptions;
+    std::mutex mLock;
+    int mRecordFd = -1;
+    // Hex of the request being handled on this binder thread, for the record.
+    static thread_local std::string tRequestHex;
+};
+
+#endif  // ZELK_TOOLS_ZELK_SERVICE_H

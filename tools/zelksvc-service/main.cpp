@@ -1,0 +1,118 @@
+// zelksvc-service: the "zelksvc" binder service. It registers with the service manager, serves
+// both transactions on a binder thread pool and prints what it receives.
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <binder/IPCThreadState.h>
+#include <binder/IServiceManager.h>
+#include <binder/ProcessState.h>
+#include <utils/String16.h>
+
+#include "IZelksvc.h"
+#include "ZelkService.h"
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+void printUsage(FILE* out) {
+    fprintf(out,
+            "Usage: zelksvc-service [OPTION]...\n"
+            "Registers the \"zelksvc\" binder service and serves it until killed.\n"
+            "\n"
+            "Options:\n"
+            "  --temperatures V1,V2,...  values that getTemperatureValues() returns (strtof\n"
+            "                            syntax, hex floats such as -0x0p+0 included)\n"
+            "  --record FILE             append each setAppInfo to FILE, synced before the reply\n"
+            "  --threads N               binder threads serving calls (default 4, at least 1)\n"
+            "  --delay-ms N              take N ms over every transaction\n"
+            "  --die-on-set-app-info     exit inside the first setAppInfo, before replying\n"
+            "  --help                    show this help\n");
+}
+
+[[noreturn]] void usageError(const std::string& message) {
+    fprintf(stderr, "zelksvc-service: %s\nTry 'zelksvc-service --help' for more information.\n",
+            message.c_str());
+    exit(kUsageError);
+}
+
+unsigned parseCount(const std::string& option, const std::string& text, unsigned minimum) {
+    char* end = nullptr;
+    const unsigned long value = strtoul(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || text[0] == '-' || value < minimum || value > 100000) {
+        usageError("'" + option + "' wants a number from " + std::to_string(minimum) +
+                   ", got '" + text + "'");
+    }
+    return static_cast<unsigned>(value);
+}
+
+std::vector<float> parseTemperatures(const std::string& list) {
+    std::vector<float> values;
+    size_t start = 0;
+    while (start <= list.size()) {
+        const size_t comma = std::min(list.find(',', start), list.size());
+        const std::string item = list.substr(start, comma - start);
+        char* end = nullptr;
+        const float value = strtof(item.c_str(), &end);
+        if (item.empty() || *end != '\0') {
+            usageError("'--temperatures' wants numbers separated by commas, got '" + list + "'");
+        }
+        values.push_back(value);
+        start = comma + 1;
+    }
+    return values;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ZelkServiceOptions options;
+    unsigned threads = 4;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) usageError("option '" + arg + "' needs a value");
+            return argv[++i];
+        };
+        if (arg == "--help" || arg == "-h") {
+            printUsage(stdout);
+            return 0;
+        } else if (arg == "--temperatures") {
+            options.temperatures = parseTemperatures(value());
+        } else if (arg == "--record") {
+            options.recordPath = value();
+        } else if (arg == "--threads") {
+            threads = parseCount(arg, value(), 1);
+        } else if (arg == "--delay-ms") {
+            options.delayMs = parseCount(arg, value(), 0);
+        } else if (arg == "--die-on-set-app-info") {
+            options.dieOnSetAppInfo = true;
+        } else {
+            usageError("unknown argument '" + arg + "'");
+        }
+    }
+
+    // The main thread joins the pool below; the driver may ask for threads - 1 more.
+    android::sp<android::ProcessState> process = android::ProcessState::self();
+    process->setThreadPoolMaxThreadCount(threads - 1);
+    android::sp<ZelkService> service = new ZelkService(stdout, std::move(options));
+    const android::status_t status =
+            android::defaultServiceManager()->addService(android::String16(kZelkServiceName),
+                                                         service);
+    if (status != android::OK) {
+        fprintf(stderr, "zelksvc-service: cannot register \"%s\": status %d\n", kZelkServiceName,
+                status);
+        return 1;
+    }
+    printf("[zelksvc] registered \"%s\" (pid %d, %u binder threads)\n", kZelkServiceName,
+           getpid(), threads);
+    fflush(stdout);
+    android::IPCThreadState::self()->joinThreadPool();
+    return 0;
+}
