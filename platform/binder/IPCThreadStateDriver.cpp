@@ -1,6 +1,6 @@
 // Builds Android 10's IPCThreadState.cpp with its driver calls compiled in.
 //
-// IPCThreadState.cpp only issues the BINDER_WRITE_READ and BINDER_THREAD_EXIT ioctls under
+// IPCThreadState.cpp only makes the BINDER_WRITE_READ and BINDER_THREAD_EXIT ioctls under
 // `#if defined(__ANDROID__)`; without them every transaction fails with INVALID_OPERATION.
 // __ANDROID__ cannot be defined for the whole library: the platform headers change class layouts
 // on it (android::Thread gains a member), which would no longer match Debian's libutils. So this
