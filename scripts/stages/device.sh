@@ -33,11 +33,13 @@ cp "$host_build/out/libbinder.so" "$scratch/"
 (cd "$scratch" && mini-soong Android.bp Makefile)
 
 # Flags given to make replace the Makefile's own (Debian's defaults, C++11). The platform's
-# headers are system headers; bionic's <sys/system_properties.h> comes from the host layer.
-# mini-soong ignores version_script, so the version script goes in through LDFLAGS.
+# headers are system headers, Android 10's binder headers first; bionic's
+# <sys/system_properties.h> comes from the host layer. mini-soong ignores version_script, so the
+# version script goes in through LDFLAGS.
 make -C "$scratch" build \
      CC=g++ \
-     CPPFLAGS="-isystem /usr/include/android -isystem $ROOT/host/properties/include \
+     CPPFLAGS="-isystem $ROOT/build/.cache/frameworks-native/libs/binder/include \
+               -isystem /usr/include/android -isystem $ROOT/host/properties/include \
                -include memory -include limits" \
      CXXFLAGS="-std=c++17 -O2 -Werror" \
      LDFLAGS="-L$scratch -Wl,--version-script=$ROOT/src/libzelksvc.map"
