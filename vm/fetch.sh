@@ -84,7 +84,7 @@ visit_module() {
     deps=$(readelf -p .modinfo "${MODULE_PATH[$name]}" |
            sed -n 's/^ *\[ *[0-9a-f]*\]  depends=//p')
     for dep in ${deps//,/ }; do visit_module "$dep"; done
-    MODULE_STATE[$name]=done
+    MODULE_STATE[$name]="done"
     echo "$name"
 }
 

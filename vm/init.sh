@@ -25,10 +25,16 @@ fail() {
 
 mount -t proc proc /proc && mount -t sysfs sysfs /sys && mount -t devtmpfs devtmpfs /dev ||
     fail "cannot mount /proc, /sys and /dev"
+# The initramfs has no /dev/console node: take the console from devtmpfs.
+exec </dev/console >/dev/console 2>&1
 while read -r name params; do
     # shellcheck disable=SC2086 # the parameters are separate words
     insmod "/modules/$name.ko" $params || fail "cannot load module $name"
 done < /modules/load
+
+# No network device, but programs may talk over loopback.
+ip link set lo up
+hostname vm
 
 P9=trans=virtio,version=9p2000.L,msize=262144
 mkdir -p /vmrun /lower /rw /newroot
@@ -44,7 +50,8 @@ mount -t tmpfs -o mode=0755 tmpfs /rw && mkdir /rw/upper /rw/work &&
 R=/newroot
 mount -t proc proc $R/proc && mount -t sysfs sysfs $R/sys && mount -t devtmpfs devtmpfs $R/dev &&
     mkdir -p $R/dev/pts $R/dev/shm && mount -t devpts devpts $R/dev/pts &&
-    mount -t tmpfs -o mode=1777 tmpfs $R/dev/shm || fail "cannot mount the guest's /proc, /sys, /dev"
+    mount -t tmpfs -o mode=1777 tmpfs $R/dev/shm ||
+    fail "cannot mount /proc, /sys and /dev in the new root"
 
 # /tmp starts empty, except that a working folder inside it stays as the host has it.
 case "$VM_CWD/" in

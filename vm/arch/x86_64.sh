@@ -1,4 +1,5 @@
 # shellcheck shell=bash
+# shellcheck disable=SC2034,SC2054 # names read by vm/fetch.sh and vm/run.sh; qemu options
 # Everything that differs between guest architectures, for vm/fetch.sh and vm/run.sh.
 # A new architecture is a new file beside this one that sets the same names.
 
@@ -15,6 +16,9 @@ vm_busybox() { echo /bin/busybox; }
 
 # How the guest ends the VM once its status is written: isa-debug-exit ends qemu at once.
 VM_EXIT_METHOD=isa-debug-exit
+
+# The guest shell that runs the command: the host's own, since host programs run as they are.
+VM_GUEST_SHELL=/bin/sh
 
 # The device that carries a 9p share.
 VM_9P_DEVICE=virtio-9p-pci
