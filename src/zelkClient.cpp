@@ -72,28 +72,24 @@ thread_local android::status_t tSetAppInfoStatus = android::OK;
 
 // Readable name of a transaction status for the log.
 const char* statusName(android::status_t status) {
-    switch (status) {
-        case android::DEAD_OBJECT:
-            return "DEAD_OBJECT";
-        case android::FAILED_TRANSACTION:
-            return "FAILED_TRANSACTION";
-        case android::UNKNOWN_TRANSACTION:
-            return "UNKNOWN_TRANSACTION";
-        case android::PERMISSION_DENIED:
-            return "PERMISSION_DENIED";
-        case android::BAD_VALUE:
-            return "BAD_VALUE";
-        case android::BAD_TYPE:
-            return "BAD_TYPE";
-        case android::NO_MEMORY:
-            return "NO_MEMORY";
-        case android::INVALID_OPERATION:
-            return "INVALID_OPERATION";
-        case android::UNKNOWN_ERROR:
-            return "UNKNOWN_ERROR";
-        default:
-            return "error";
+    static constexpr struct {
+        android::status_t status;
+        const char* name;
+    } kNames[] = {
+            {android::DEAD_OBJECT, "DEAD_OBJECT"},
+            {android::FAILED_TRANSACTION, "FAILED_TRANSACTION"},
+            {android::UNKNOWN_TRANSACTION, "UNKNOWN_TRANSACTION"},
+            {android::PERMISSION_DENIED, "PERMISSION_DENIED"},
+            {android::BAD_VALUE, "BAD_VALUE"},
+            {android::BAD_TYPE, "BAD_TYPE"},
+            {android::NO_MEMORY, "NO_MEMORY"},
+            {android::INVALID_OPERATION, "INVALID_OPERATION"},
+            {android::UNKNOWN_ERROR, "UNKNOWN_ERROR"},
+    };
+    for (const auto& entry : kNames) {
+        if (entry.status == status) return entry.name;
     }
+    return "error";
 }
 
 // The service name as the registry takes it, converted once instead of on every lookup.
