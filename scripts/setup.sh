@@ -27,6 +27,7 @@ NATIVE_PACKAGES=(
 # source, run on the binder driver of Debian's kernel under qemu, with a busybox initramfs.
 VM_PACKAGES=(
     qemu-system-x86
+    qemu-system-arm
     busybox-static
     cpio
     gzip
@@ -88,4 +89,5 @@ install_packages "${VM_PACKAGES[@]}"
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 fetch_armhf_7z "$ROOT/build/.cache/p7zip-armhf"
 bash "$ROOT/scripts/fetch/android-source.sh"
-bash "$ROOT/vm/fetch.sh"
+bash "$ROOT/vm/fetch.sh" --arch x86_64
+bash "$ROOT/vm/fetch.sh" --arch armhf

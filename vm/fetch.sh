@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Fetches Debian's kernel for the binder VM, without installing it, into
 # build/.cache/vm/ARCH/kernel: the kernel image, the modules the guest loads (with everything
-# they depend on) and modules.order, their load order.
+# they depend on), modules.order, their load order, and the files the architecture takes from
+# other packages of its own (VM_EXTRA_PACKAGES).
 #
-#   vm/fetch.sh [--arch x86_64]
+#   vm/fetch.sh [--arch x86_64|armhf]
 #
 # Idempotent: nothing is downloaded while the cache holds the kernel package that the
 # metapackage currently depends on. The package is named through the metapackage because a
@@ -13,8 +14,8 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 ARCH=x86_64
 while [ $# -gt 0 ]; do
     case "$1" in
-        --arch) ARCH="$2"; shift 2 ;;
-        *) echo "usage: vm/fetch.sh [--arch x86_64]" >&2; exit 2 ;;
+        --arch) ARCH="${2:-}"; shift 2 || { echo "usage: vm/fetch.sh [--arch x86_64|armhf]" >&2; exit 2; } ;;
+        *) echo "usage: vm/fetch.sh [--arch x86_64|armhf]" >&2; exit 2 ;;
     esac
 done
 if [ ! -f "$ROOT/vm/arch/$ARCH.sh" ]; then
@@ -97,7 +98,9 @@ if ! wanted=$(resolve_kernel_package); then
     exit 1
 fi
 # The stamp holds the module list too, so that a changed list fetches again.
-stamp="$wanted ${VM_MODULES[*]}"
+# Architectures that need no other package leave VM_EXTRA_PACKAGES unset.
+[ -n "${VM_EXTRA_PACKAGES+set}" ] || VM_EXTRA_PACKAGES=()
+stamp="$wanted ${VM_MODULES[*]}${VM_EXTRA_PACKAGES[*]:+ ${VM_EXTRA_PACKAGES[*]}}"
 if [ -f "$DEST/package" ] && [ "$(cat "$DEST/package")" = "$stamp" ]; then exit 0; fi
 
 read -r package version <<<"$wanted"
@@ -124,6 +127,25 @@ module_order "$moddir" "${VM_MODULES[@]}" > "$new/modules.order"
 while read -r name; do
     cp "${MODULE_PATH[$name]}" "$new/modules/$name.ko"
 done < "$new/modules.order"
+# PACKAGE:PATH: the package's current version for this architecture, and one file of it.
+for extra in "${VM_EXTRA_PACKAGES[@]}"; do
+    extra_package="${extra%%:*}" extra_path="${extra#*:}"
+    mkdir "$work/extra"
+    (cd "$work/extra" && apt-get download -qq "$extra_package:$VM_DEB_ARCH" 2>&1 |
+        grep -v "unsandboxed" >&2 || true)
+    extra_deb=$(ls "$work"/extra/*.deb 2>/dev/null | head -1)
+    if [ -z "$extra_deb" ]; then
+        say "$extra_package:$VM_DEB_ARCH was not downloaded"
+        exit 1
+    fi
+    dpkg-deb -x "$extra_deb" "$work/extra/pkg"
+    if [ ! -f "$work/extra/pkg/$extra_path" ]; then
+        say "$extra_package:$VM_DEB_ARCH has no $extra_path"
+        exit 1
+    fi
+    cp "$work/extra/pkg/$extra_path" "$new/$(basename "$extra_path")"
+    rm -rf "$work/extra"
+done
 echo "$stamp" > "$new/package"
 
 rm -rf "$DEST"

@@ -7,7 +7,8 @@
 /bin/busybox --install -s /bin
 export PATH=/bin
 
-# VM_EXIT_METHOD and VM_GUEST_SHELL, from the architecture's settings.
+# VM_EXIT_METHOD, VM_GUEST_SHELL, VM_GUEST_PATH and VM_GUEST_BIN_SH, from the architecture's
+# settings.
 . /vm.conf
 
 end_vm() {
@@ -70,6 +71,21 @@ done < /vmrun/shares
 [ -d "$R$VM_CWD" ] || fail "no folder $VM_CWD in the guest"
 mkdir -p $R/.vm-init && cp /bin/busybox /vmrun/command.sh $R/.vm-init/ ||
     fail "cannot copy the command into the guest"
+# A guest whose host programs cannot run (another architecture) gets busybox's applets in
+# VM_GUEST_PATH, which the command's PATH starts with, and busybox as /bin/sh.
+if [ -n "$VM_GUEST_PATH" ]; then
+    mkdir -p "$R$VM_GUEST_PATH" || fail "cannot make $VM_GUEST_PATH"
+    for applet in $(busybox --list); do
+        ln -s /.vm-init/busybox "$R$VM_GUEST_PATH/$applet" || fail "cannot link $applet"
+    done
+fi
+if [ "$VM_GUEST_BIN_SH" = 1 ]; then
+    rm -f $R/bin/sh && ln -s /.vm-init/busybox $R/bin/sh || fail "cannot replace /bin/sh"
+fi
+# Host files laid over the guest's root, "SOURCE DEST" a line.
+while read -r source dest; do
+    mkdir -p "$R${dest%/*}" && cp "/lower$source" "$R$dest" || fail "cannot lay $source over $dest"
+done < /vmrun/overlay
 
 # A clean environment: command.sh sets what the command gets. The shell is given by path,
 # since busybox would run its own applet for a bare name.

@@ -2,7 +2,7 @@
 # Runs a command as root in a throwaway VM with the kernel's binder driver: Debian's kernel
 # under qemu (TCG), a busybox initramfs, the host's / read-only under a tmpfs overlay.
 #
-#   vm/run.sh [--arch x86_64] [--timeout SECONDS] [--cpus N] [--memory MB] [--share DIR]...
+#   vm/run.sh [--arch x86_64|armhf] [--timeout SECONDS] [--cpus N] [--memory MB] [--share DIR]...
 #             -- COMMAND [ARG]...
 #
 # The command runs in the caller's folder (same absolute path) with PATH, HOME=/root and the
@@ -21,7 +21,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 ME=vm/run.sh
 
 usage() {
-    echo "usage: $ME [--arch x86_64] [--timeout SECONDS] [--cpus N] [--memory MB]" \
+    echo "usage: $ME [--arch x86_64|armhf] [--timeout SECONDS] [--cpus N] [--memory MB]" \
          "[--share DIR]... -- COMMAND [ARG]..." >&2
     exit 2
 }
@@ -31,7 +31,7 @@ die() {
 }
 is_count() { [[ "$1" =~ ^[1-9][0-9]*$ ]]; }
 
-ARCH=x86_64 TIMEOUT=300 CPUS=2 MEMORY=1024
+ARCH=x86_64 TIMEOUT=300 CPUS="" MEMORY=1024
 SHARES=()
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -48,12 +48,18 @@ while [ $# -gt 0 ]; do
     esac
 done
 [ $# -gt 0 ] || usage
+[[ "$ARCH" =~ ^[a-z0-9_]+$ ]] && [ -f "$ROOT/vm/arch/$ARCH.sh" ] ||
+    die "unknown architecture '$ARCH'"
+# shellcheck source=vm/arch/x86_64.sh
+source "$ROOT/vm/arch/$ARCH.sh"
+# What an architecture leaves unset: two CPUs, the caller's PATH as it is, nothing laid over the
+# guest's root, the host's /bin/sh.
+CPUS="${CPUS:-${VM_DEFAULT_CPUS:-2}}"
+VM_GUEST_PATH="${VM_GUEST_PATH:-}" VM_GUEST_BIN_SH="${VM_GUEST_BIN_SH:-0}"
+declare -F vm_overlay_files >/dev/null || vm_overlay_files() { :; }
 for value in "$TIMEOUT" "$CPUS" "$MEMORY"; do
     is_count "$value" || die "'$value' is not a positive whole number"
 done
-[ -f "$ROOT/vm/arch/$ARCH.sh" ] || die "unknown architecture '$ARCH'"
-# shellcheck source=vm/arch/x86_64.sh
-source "$ROOT/vm/arch/$ARCH.sh"
 
 CACHE="$ROOT/build/.cache/vm/$ARCH"
 KERNEL_DIR="$CACHE/kernel"
@@ -80,8 +86,9 @@ initramfs() {
     mkdir -p "$tmp"/root/{bin,dev,proc,sys,modules}
     cp "$busybox" "$tmp/root/bin/busybox"
     install -m 755 "$ROOT/vm/init.sh" "$tmp/root/init"
-    printf 'VM_EXIT_METHOD=%s\nVM_GUEST_SHELL=%s\n' \
-        "$(quote "$VM_EXIT_METHOD")" "$(quote "$VM_GUEST_SHELL")" > "$tmp/root/vm.conf"
+    printf 'VM_EXIT_METHOD=%s\nVM_GUEST_SHELL=%s\nVM_GUEST_PATH=%s\nVM_GUEST_BIN_SH=%s\n' \
+        "$(quote "$VM_EXIT_METHOD")" "$(quote "$VM_GUEST_SHELL")" "$(quote "$VM_GUEST_PATH")" \
+        "$(quote "$VM_GUEST_BIN_SH")" > "$tmp/root/vm.conf"
     while read -r name; do
         cp "$KERNEL_DIR/modules/$name.ko" "$tmp/root/modules/"
         echo "$name ${VM_MODULE_PARAMS[$name]:-}" >> "$tmp/root/modules/load"
@@ -128,7 +135,7 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 # The command, as the guest's shell runs it.
-guest_path="$PATH"
+guest_path="${VM_GUEST_PATH:+$VM_GUEST_PATH:}$PATH"
 for dir in /usr/local/sbin /usr/sbin /sbin; do
     [[ ":$guest_path:" == *":$dir:"* ]] || guest_path="$guest_path:$dir"
 done
@@ -145,6 +152,9 @@ done
 echo "VM_CWD=$(quote "$CWD")" > "$RUN/guest.conf"
 : > "$RUN/stdout"
 : > "$RUN/stderr"
+# Host files the guest lays over its root, "SOURCE DEST" a line (SOURCE as the guest sees the
+# host's /).
+vm_overlay_files > "$RUN/overlay"
 
 # cryptomgr.notests: the crypto self-tests take 0.7 s of the boot under TCG.
 # panic=-1: a panic resets at once, and -no-reboot makes that the end of qemu.

@@ -1,12 +1,25 @@
 #!/bin/sh
 # Guest side of the cross-process suite: starts vndservicemanager on /dev/vndbinder as the
-# context manager, runs the android10 build's ctest entries one at a time against it, and ends
-# it by its pid. Runs inside the binder VM, with BUILD shared writable:
+# context manager, runs the android10 build's tests one at a time against it, and ends it by its
+# pid. Runs inside the binder VM, with BUILD shared writable:
 #
 #   vm/run.sh --share BUILD -- sh tests/binder/run-in-vm.sh BUILD [CTEST_ARG]...
+#   vm/run.sh --arch armhf --share BUILD -- sh tests/binder/run-in-vm.sh --tests LIST BUILD
+#
+# The first runs the build's ctest entries under ctest. With --tests, the tests in LIST (written
+# on the host by tests/binder/list-tests.cmake) run directly, for a guest where the host's ctest
+# cannot run: each in its folder, under its time bound, its output shown when it fails. Only
+# busybox applets are used then.
 set -eu
-build="${1:?usage: run-in-vm.sh BUILD [CTEST_ARG]...}"
+list=""
+if [ "${1:-}" = --tests ]; then
+    list="${2:?usage: run-in-vm.sh --tests LIST BUILD}"
+    shift 2
+fi
+build="${1:?usage: run-in-vm.sh BUILD [CTEST_ARG]... | run-in-vm.sh --tests LIST BUILD}"
 shift
+# Absolute: the tests run in folders of their own and find the scratch folder by this path.
+build=$(cd "$build" && pwd -P)
 device=/dev/vndbinder
 [ -e "$device" ] || { echo "run-in-vm.sh: no $device here (run it in the binder VM)" >&2; exit 2; }
 
@@ -17,5 +30,39 @@ trap 'kill "$manager" 2>/dev/null || true' EXIT
 export ZELK_BINDER_SCRATCH="$build/scratch"
 rm -rf "$ZELK_BINDER_SCRATCH"
 mkdir -p "$ZELK_BINDER_SCRATCH"
-# Serial: every test talks to the one servicemanager and the one "zelksvc" name.
-ctest --test-dir "$build" --output-on-failure --timeout 300 "$@"
+if [ -z "$list" ]; then
+    # Serial: every test talks to the one servicemanager and the one "zelksvc" name.
+    ctest --test-dir "$build" --output-on-failure --timeout 300 "$@"
+    exit
+fi
+
+# Serial too. Each line: NAME TIMEOUT FOLDER PROGRAM [ARG]..., shell-quoted.
+[ -f "$list" ] || { echo "run-in-vm.sh: no test list $list" >&2; exit 2; }
+total=$(grep -c . "$list" || true)
+n=0 failed=""
+while IFS= read -r line; do
+    [ -n "$line" ] || continue
+    eval "set -- $line"
+    name=$1 timeout=$2 folder=$3
+    shift 3
+    n=$((n + 1))
+    log="$ZELK_BINDER_SCRATCH/test-$n.log"
+    start=$(date +%s)
+    status=0
+    (cd "$folder" && exec timeout "$timeout" "$@") > "$log" 2>&1 < /dev/null || status=$?
+    seconds=$(($(date +%s) - start))
+    if [ "$status" = 0 ]; then
+        printf '%2d/%d Test: %-24s Passed  %4d s\n' "$n" "$total" "$name" "$seconds"
+    else
+        [ "$status" != 143 ] || status="143 (timed out after $timeout s)"
+        printf '%2d/%d Test: %-24s FAILED  %4d s, status %s\n' "$n" "$total" "$name" "$seconds" \
+            "$status"
+        cat "$log"
+        failed="$failed $name"
+    fi
+done < "$list"
+if [ -n "$failed" ]; then
+    echo "Failed:$failed"
+    exit 1
+fi
+echo "All $total tests passed"

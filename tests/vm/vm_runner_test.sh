@@ -5,11 +5,20 @@
 # environment, --share writes reaching the host and other writes not, the binder devices, the
 # time bound, interruption, and a boot that never reaches the command.
 # Prints a line per check; exits 1 when any failed.
+#
+#   tests/vm/vm_runner_test.sh [--arch x86_64|armhf]
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-RUN="$ROOT/vm/run.sh"
-# ps shows the first 15 characters of a command's name.
-QEMU=qemu-system-x8
+ARCH=x86_64
+if [ "${1:-}" = --arch ]; then ARCH="${2:?usage: vm_runner_test.sh [--arch ARCH]}"; fi
+# The guest's machine name and pointer size, the compiler of the probe, and qemu's name as ps shows it (the first
+# 15 characters).
+case "$ARCH" in
+    x86_64) MACHINE=x86_64 POINTER=8 PROBE_CC=(cc) QEMU=qemu-system-x8 ;;
+    armhf) MACHINE=armv7l POINTER=4 PROBE_CC=(arm-linux-gnueabihf-gcc -static) QEMU=qemu-system-ar ;;
+    *) echo "vm_runner_test.sh: unknown architecture '$ARCH'" >&2; exit 2 ;;
+esac
+RUN=("$ROOT/vm/run.sh" --arch "$ARCH")
 
 WORK=$(mktemp -d /tmp/vm-runner-test.XXXXXX)
 mkdir "$WORK/cwd" "$WORK/share" "$WORK/tmp"
@@ -89,6 +98,7 @@ cat > "$WORK/binder_version.c" <<'EOF'
 #include <linux/android/binder.h>
 int main(int argc, char **argv) {
     int failed = 0;
+    printf("pointer %u\n", (unsigned)sizeof(void *));
     for (int i = 1; i < argc; i++) {
         struct binder_version version = {0};
         int fd = open(argv[i], O_RDWR | O_CLOEXEC);
@@ -102,7 +112,7 @@ int main(int argc, char **argv) {
     return failed;
 }
 EOF
-cc -O2 -o "$WORK/share/binder_version" "$WORK/binder_version.c"
+"${PROBE_CC[@]}" -O2 -o "$WORK/share/binder_version" "$WORK/binder_version.c"
 
 cat > "$WORK/share/guest.sh" <<'EOF'
 echo to-stdout
@@ -110,6 +120,7 @@ echo to-stderr >&2
 report() { echo "$1=$2" >> "$ZELK_WORK/share/report"; }
 report pwd "$(pwd)"
 report home "$HOME"
+report machine "$(uname -m)"
 report zelk "$ZELK_VM_TEST"
 report other "${OTHER_VM_TEST-unset}"
 report binder "$("$ZELK_WORK/share/binder_version" /dev/binder /dev/vndbinder /dev/hwbinder 2>&1 |
@@ -120,11 +131,11 @@ EOF
 
 # Five VMs at once: each boot costs seconds.
 export ZELK_WORK="$WORK" ZELK_VM_TEST="a 'b' \$c" OTHER_VM_TEST=1
-start main "$WORK/cwd" "$RUN" --timeout 120 --share "$WORK/share" -- sh "$WORK/share/guest.sh"
-start args "$ROOT" "$RUN" --timeout 120 -- sh -c 'pwd; printf "%s|" "$@"' sh 'a b' "it's" '$HOME' ''
-start badinit "$ROOT" env VM_TEST_RDINIT=/no-such-init "$RUN" --timeout 120 -- true
-start timeout "$ROOT" "$RUN" --timeout 4 -- sleep 600
-start interrupted "$ROOT" "$RUN" --timeout 120 -- sh -c 'echo started; exec sleep 600'
+start main "$WORK/cwd" "${RUN[@]}" --timeout 120 --share "$WORK/share" -- sh "$WORK/share/guest.sh"
+start args "$ROOT" "${RUN[@]}" --timeout 120 -- sh -c 'pwd; printf "%s|" "$@"' sh 'a b' "it's" '$HOME' ''
+start badinit "$ROOT" env VM_TEST_RDINIT=/no-such-init "${RUN[@]}" --timeout 120 -- true
+start timeout "$ROOT" "${RUN[@]}" --timeout 4 -- sleep 600
+start interrupted "$ROOT" "${RUN[@]}" --timeout 120 -- sh -c 'echo started; exec sleep 600'
 
 # The time bound: run.sh ends its VM and everything else it started.
 wait_until 30 has_qemu_child "$timeout_PID" || true
@@ -157,10 +168,11 @@ check "stdout holds only stdout" to-stdout "$(cat "$WORK/main.out")"
 check "stderr holds only stderr" to-stderr "$(cat "$WORK/main.err")"
 check "working folder is the caller's" "$WORK/cwd" "$(report pwd)"
 check "HOME is /root" /root "$(report home)"
+check "the guest is $MACHINE" "$MACHINE" "$(report machine)"
 check "ZELK_* passes through" "$ZELK_VM_TEST" "$(report zelk)"
 check "other variables stay out" unset "$(report other)"
-check "binder devices report protocol 8" \
-    "/dev/binder 8 /dev/vndbinder 8 /dev/hwbinder 8 " "$(report binder)"
+check "binder devices report protocol 8 to $POINTER-byte pointers" \
+    "pointer $POINTER /dev/binder 8 /dev/vndbinder 8 /dev/hwbinder 8 " "$(report binder)"
 check "writes outside --share are thrown away" no "$(yes_no test -e "$WORK/cwd/written-in-guest")"
 
 finish args

@@ -1,0 +1,63 @@
+# Writes the ctest entries of build BUILD as a list that tests/binder/run-in-vm.sh runs without
+# ctest, for a guest that cannot run the host's ctest (another architecture). Runs on the host:
+#
+#   cmake -DBUILD=BUILD -DOUT=FILE -P tests/binder/list-tests.cmake
+#
+# One line per test, shell-quoted words: NAME TIMEOUT WORKING_DIRECTORY PROGRAM [ARG]...
+# The cross-compiling emulator that ctest puts first (qemu-arm) is left out: the program is the
+# first word inside BUILD.
+cmake_minimum_required(VERSION 3.19)
+if(NOT BUILD OR NOT OUT)
+    message(FATAL_ERROR "usage: cmake -DBUILD=BUILD -DOUT=FILE -P list-tests.cmake")
+endif()
+get_filename_component(BUILD "${BUILD}" REALPATH)
+execute_process(COMMAND "${CMAKE_CTEST_COMMAND}" --test-dir "${BUILD}" --show-only=json-v1
+                OUTPUT_VARIABLE json RESULT_VARIABLE failed)
+if(failed)
+    message(FATAL_ERROR "ctest --show-only failed in ${BUILD}")
+endif()
+
+function(shell_quote out word)
+    string(REPLACE "'" "'\\''" word "${word}")
+    set(${out} "'${word}'" PARENT_SCOPE)
+endfunction()
+
+set(lines "")
+string(JSON count LENGTH "${json}" tests)
+math(EXPR last "${count} - 1")
+foreach(i RANGE ${last})
+    string(JSON name GET "${json}" tests ${i} name)
+    set(timeout 300)
+    set(workdir "${BUILD}")
+    string(JSON nprops ERROR_VARIABLE none LENGTH "${json}" tests ${i} properties)
+    if(NOT none AND nprops GREATER 0)
+        math(EXPR plast "${nprops} - 1")
+        foreach(p RANGE ${plast})
+            string(JSON pname GET "${json}" tests ${i} properties ${p} name)
+            string(JSON pvalue GET "${json}" tests ${i} properties ${p} value)
+            if(pname STREQUAL "TIMEOUT")
+                string(REGEX REPLACE "\\..*" "" timeout "${pvalue}")
+            elseif(pname STREQUAL "WORKING_DIRECTORY")
+                set(workdir "${pvalue}")
+            endif()
+        endforeach()
+    endif()
+    string(JSON nwords LENGTH "${json}" tests ${i} command)
+    math(EXPR wlast "${nwords} - 1")
+    set(words "")
+    foreach(w RANGE ${wlast})
+        string(JSON word GET "${json}" tests ${i} command ${w})
+        string(FIND "${word}" "${BUILD}/" at)
+        if(words OR at EQUAL 0)
+            shell_quote(q "${word}")
+            string(APPEND words " ${q}")
+        endif()
+    endforeach()
+    if(NOT words)
+        message(FATAL_ERROR "test ${name}: no program inside ${BUILD}")
+    endif()
+    shell_quote(qname "${name}")
+    shell_quote(qdir "${workdir}")
+    string(APPEND lines "${qname} ${timeout} ${qdir}${words}\n")
+endforeach()
+file(WRITE "${OUT}" "${lines}")
