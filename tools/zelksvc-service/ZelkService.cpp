@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -79,13 +80,33 @@ status_t ZelkService::onTransact(uint32_t code, const Parcel& data, Parcel* repl
         std::this_thread::sleep_for(std::chrono::milliseconds(mOptions.delayMs));
     }
     if (code == SET_APP_INFO) tRequestHex = hexOf(data);
-    const status_t status = BnZelksvc::onTransact(code, data, reply, flags);
+    const status_t status = code == GET_TEMPERATURE_VALUES && hostileReply()
+                                    ? writeHostileReply(data, reply)
+                                    : BnZelksvc::onTransact(code, data, reply, flags);
     if (status != android::NO_ERROR) {
         std::lock_guard<std::mutex> lock(mLock);
         fprintf(mOut, "[zelksvc] transaction %u refused: status %d\n", code, status);
         fflush(mOut);
     }
     return status;
+}
+
+bool ZelkService::hostileReply() const {
+    return mOptions.replyCountSet || mOptions.replyCut > 0;
+}
+
+// The normal reply, then the count overwritten and the tail cut off as the options say.
+status_t ZelkService::writeHostileReply(const Parcel& data, Parcel* reply) {
+    const status_t status = BnZelksvc::onTransact(GET_TEMPERATURE_VALUES, data, reply, 0);
+    if (status != android::NO_ERROR) return status;
+    if (mOptions.replyCountSet) {
+        reply->setDataPosition(0);
+        reply->writeInt32(mOptions.replyCount);
+    }
+    const size_t size = reply->dataSize();
+    reply->setDataSize(size - std::min(size, mOptions.replyCut));
+    reply->setDataPosition(0);
+    return android::NO_ERROR;
 }
 
 void ZelkService::setAppInfo(unsigned int pid, String8 pkg_name, String8 ver) {

@@ -4,6 +4,7 @@
 #ifndef ZELK_TOOLS_ZELK_SERVICE_H
 #define ZELK_TOOLS_ZELK_SERVICE_H
 
+#include <stdint.h>
 #include <stdio.h>
 
 #include <mutex>
@@ -30,6 +31,11 @@ struct ZelkServiceOptions {
     // The process exits inside its first setAppInfo, before recording or replying: the client's
     // transaction then fails with DEAD_OBJECT on a real driver.
     bool dieOnSetAppInfo = false;
+    // Hostile replies to getTemperatureValues, as a faulty or malicious service sends them:
+    // the count written in place of the real one, and bytes cut off the end of the reply.
+    bool replyCountSet = false;
+    int32_t replyCount = 0;
+    size_t replyCut = 0;
 };
 
 class ZelkService : public BnZelksvc {
@@ -45,6 +51,9 @@ class ZelkService : public BnZelksvc {
                                  android::Parcel* reply, uint32_t flags) override;
 
   private:
+    bool hostileReply() const;
+    android::status_t writeHostileReply(const android::Parcel& data, android::Parcel* reply);
+
     FILE* const mOut;
     const ZelkServiceOptions mOptions;
     std::mutex mLock;

@@ -1,6 +1,8 @@
 // zelksvc-service: the "zelksvc" binder service. It registers with the service manager, serves
 // both transactions on a binder thread pool and prints what it receives.
 
+#include <errno.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -33,6 +35,11 @@ void printUsage(FILE* out) {
             "  --threads N               binder threads serving calls (default 4, at least 1)\n"
             "  --delay-ms N              take N ms over every transaction\n"
             "  --die-on-set-app-info     exit inside the first setAppInfo, before replying\n"
+            "  --reply-count N           getTemperatureValues replies with count N (any int32)\n"
+            "                            in place of the number of values that follow\n"
+            "  --reply-cut N             and with its last N bytes cut off\n"
+            "  --driver PATH             binder device to serve on (default: libbinder's own,\n"
+            "                            /dev/vndbinder)\n"
             "  --help                    show this help\n");
 }
 
@@ -50,6 +57,16 @@ unsigned parseCount(const std::string& option, const std::string& text, unsigned
                    ", got '" + text + "'");
     }
     return static_cast<unsigned>(value);
+}
+
+int32_t parseInt32(const std::string& option, const std::string& text) {
+    char* end = nullptr;
+    errno = 0;
+    const long long value = strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno != 0 || value < INT32_MIN || value > INT32_MAX) {
+        usageError("'" + option + "' wants a 32-bit integer, got '" + text + "'");
+    }
+    return static_cast<int32_t>(value);
 }
 
 std::vector<float> parseTemperatures(const std::string& list) {
@@ -74,6 +91,7 @@ std::vector<float> parseTemperatures(const std::string& list) {
 int main(int argc, char** argv) {
     ZelkServiceOptions options;
     unsigned threads = 4;
+    std::string driver;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&]() -> std::string {
@@ -91,6 +109,13 @@ int main(int argc, char** argv) {
             threads = parseCount(arg, value(), 1);
         } else if (arg == "--delay-ms") {
             options.delayMs = parseCount(arg, value(), 0);
+        } else if (arg == "--reply-count") {
+            options.replyCount = parseInt32(arg, value());
+            options.replyCountSet = true;
+        } else if (arg == "--reply-cut") {
+            options.replyCut = parseCount(arg, value(), 0);
+        } else if (arg == "--driver") {
+            driver = value();
         } else if (arg == "--die-on-set-app-info") {
             options.dieOnSetAppInfo = true;
         } else {
@@ -99,7 +124,9 @@ int main(int argc, char** argv) {
     }
 
     // The main thread joins the pool below; the driver may ask for threads - 1 more.
-    android::sp<android::ProcessState> process = android::ProcessState::self();
+    android::sp<android::ProcessState> process =
+            driver.empty() ? android::ProcessState::self()
+                           : android::ProcessState::initWithDriver(driver.c_str());
     process->setThreadPoolMaxThreadCount(threads - 1);
     android::sp<ZelkService> service = new ZelkService(stdout, std::move(options));
     const android::status_t status =
