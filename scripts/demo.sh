@@ -6,23 +6,39 @@
 #   scripts/demo.sh --binder [ARG]...   the same over the real platform, in the binder VM: Android
 #                                       10's vndservicemanager, the zelksvc-service process and
 #                                       zelk-hint, on the kernel's binder driver
+#   scripts/demo.sh --binder --arch armhf [ARG]...
+#                                       the same built for 32-bit Arm, the device's architecture,
+#                                       in the 32-bit Arm binder VM
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-platform=host
+platform=host arch=x86_64
 if [ "${1:-}" = --binder ]; then
     platform=android10
     shift
+    if [ "${1:-}" = --arch ]; then
+        arch="${2:-}"
+        shift 2 || true
+        case "$arch" in
+            x86_64|armhf) ;;
+            *) echo "scripts/demo.sh: --arch takes x86_64 or armhf, not '$arch'" >&2; exit 2 ;;
+        esac
+    fi
 fi
 BUILD="$ROOT/build/demo-$platform"
+cross=()
+if [ "$arch" = armhf ]; then
+    BUILD="$BUILD-armhf"
+    cross=(-DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-armhf.cmake")
+fi
 
 mkdir -p "$ROOT/build"
 bash "$ROOT/scripts/setup.sh" > "$ROOT/build/setup.log" 2>&1 || { cat "$ROOT/build/setup.log"; exit 1; }
 source "$ROOT/scripts/lib/cmake.sh"
 zelk_configure "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_BUILD_TESTS=OFF \
-    -DZELK_PLATFORM="$platform"
+    -DZELK_PLATFORM="$platform" "${cross[@]}"
 cmake --build "$BUILD" -j "$JOBS" > "$BUILD/build.log" 2>&1 || { cat "$BUILD/build.log"; exit 1; }
 if [ "$platform" = host ]; then
     exec "$BUILD/out/zelk-hint" "$@"
 fi
 cd "$ROOT"
-exec bash vm/run.sh --timeout 300 -- sh tools/zelk-hint/binder-demo.sh "$BUILD/out" "$@"
+exec bash vm/run.sh --arch "$arch" --timeout 300 -- sh tools/zelk-hint/binder-demo.sh "$BUILD/out" "$@"

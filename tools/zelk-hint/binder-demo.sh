@@ -3,7 +3,9 @@
 # vndservicemanager serves /dev/vndbinder, zelksvc-service registers "zelksvc" with it, and
 # zelk-hint (the hint host) loads libzelksvc.so and sends the hints. Runs inside the binder VM:
 #
-#   vm/run.sh -- sh tools/zelk-hint/binder-demo.sh OUT [ZELK_HINT_ARG]...
+#   vm/run.sh [--arch armhf] -- sh tools/zelk-hint/binder-demo.sh OUT [ZELK_HINT_ARG]...
+#
+# It uses busybox applets alone, so that it runs in the 32-bit Arm guest too.
 #
 # The arguments are zelk-hint's. --no-service leaves the service out; --temperatures LIST is
 # served by the service as well. With none, the one sample hint zelk-hint sends by default.
@@ -31,18 +33,24 @@ pids="$!"
 echo "[demo] vndservicemanager serves $device (pid $!)"
 
 if [ "$start_service" = yes ]; then
-    log=/tmp/zelksvc-service.out
-    if [ -n "$temperatures" ]; then
-        "$out/zelksvc-service" --temperatures "$temperatures" > "$log" 2>&1 &
-    else
-        "$out/zelksvc-service" > "$log" 2>&1 &
-    fi
+    # The service's lines pass through a FIFO to the console as it writes them; a flag file
+    # marks its registration. (busybox's tail -f polls only once a second.)
+    fifo=/tmp/zelksvc-service.fifo registered=/tmp/zelksvc-service.registered
+    mkfifo "$fifo"
+    while IFS= read -r line; do
+        printf '%s\n' "$line"
+        case "$line" in *registered*) : > "$registered" ;; esac
+    done < "$fifo" &
     pids="$! $pids"
-    tail -f "$log" &
+    if [ -n "$temperatures" ]; then
+        "$out/zelksvc-service" --temperatures "$temperatures" > "$fifo" 2>&1 &
+    else
+        "$out/zelksvc-service" > "$fifo" 2>&1 &
+    fi
     pids="$! $pids"
     # Until the service reports its registration (5 s at most).
     tries=0
-    until grep -q registered "$log"; do
+    until [ -e "$registered" ]; do
         tries=$((tries + 1))
         [ $tries -le 500 ] || { echo "[demo] zelksvc-service did not register" >&2; exit 1; }
         sleep 0.01
