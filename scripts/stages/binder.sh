@@ -1,21 +1,47 @@
 #!/usr/bin/env bash
 # The real platform: Android 10's libbinder and servicemanagers built from source, and the
-# cross-process suite run against them on the kernel's binder driver, in the VM. One boot for the
-# VM runner's own checks, one for the suite.
+# cross-process suite run against them on the kernel's binder driver, in the VM: an x86-64 build
+# in the x86-64 VM and a 32-bit Arm build (the device's architecture) in the Arm VM. Per
+# architecture, one batch of boots for the VM runner's own checks and one boot for the suite.
+#
+# ZELK_BINDER_ARCHES: the architectures, in turn (default "x86_64 armhf").
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$ROOT/scripts/lib/cmake.sh"
-build="$ROOT/build/android10"
-
-echo "--- android10: $build"
-zelk_configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_PLATFORM=android10
-cmake --build "$build" -j "$JOBS"
-# The libbinder the suite runs on is the platform's own, with its driver-facing IPCThreadState.
-nm -DC "$build/out/libbinder.so" | grep " T android::IPCThreadState::transact("
-
-echo "--- the VM runner"
-bash "$ROOT/tests/vm/vm_runner_test.sh"
-
-echo "--- the cross-process suite, in the VM"
 cd "$ROOT"
-bash vm/run.sh --timeout 900 --share "$build" -- sh tests/binder/run-in-vm.sh "$build"
+
+for arch in ${ZELK_BINDER_ARCHES:-x86_64 armhf}; do
+    case "$arch" in
+        x86_64) build="$ROOT/build/android10" cross=() nm=nm ;;
+        armhf)
+            build="$ROOT/build/android10-armhf" nm=arm-linux-gnueabihf-nm
+            cross=(-DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-armhf.cmake") ;;
+        *) echo "binder stage: unknown architecture '$arch'" >&2; exit 2 ;;
+    esac
+
+    echo "--- android10, $arch: $build"
+    zelk_configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_PLATFORM=android10 \
+        "${cross[@]}"
+    cmake --build "$build" -j "$JOBS"
+    # The libbinder the suite runs on is the platform's own, with its driver-facing
+    # IPCThreadState.
+    "$nm" -DC "$build/out/libbinder.so" | grep " T android::IPCThreadState::transact("
+
+    echo "--- the VM runner, $arch"
+    bash "$ROOT/tests/vm/vm_runner_test.sh" --arch "$arch"
+
+    echo "--- the cross-process suite, in the $arch VM"
+    if [ "$arch" = x86_64 ]; then
+        bash vm/run.sh --timeout 900 --share "$build" -- sh tests/binder/run-in-vm.sh "$build"
+        continue
+    fi
+    # What runs there is 32-bit Arm code throughout.
+    for program in "$build"/out/*.so "$build"/out/vndservicemanager "$build"/out/*_test; do
+        readelf -h "$program" | grep -q 'Class: *ELF32' && readelf -h "$program" |
+            grep -q 'Machine: *ARM' || { echo "not a 32-bit Arm file: $program" >&2; exit 1; }
+    done
+    # The host's ctest cannot run in the Arm guest: the guest runs the listed programs itself.
+    cmake -DBUILD="$build" -DOUT="$build/vm-tests.list" -P tests/binder/list-tests.cmake
+    bash vm/run.sh --arch armhf --timeout 1500 --share "$build" -- \
+        sh tests/binder/run-in-vm.sh --tests "$build/vm-tests.list" "$build"
+done
