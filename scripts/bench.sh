@@ -2,11 +2,53 @@
 # Builds the benchmarks in Release mode, runs them, and prints one table: each figure of the
 # library beside a baseline measured in the same process, their ratio and the goal.
 #   scripts/bench.sh [Google Benchmark flags, e.g. --benchmark_filter=tokenizer]
-# ZELK_BENCH_REPETITIONS (default 5) and ZELK_BENCH_MIN_TIME (seconds, default 0.2) set how
-# long each figure is measured; the table shows the median of the repetitions.
+#   scripts/bench.sh --binder [flags]   the benchmarks on the real driver, in the binder VM
+# ZELK_BENCH_REPETITIONS (default 5; 10 with --binder) and ZELK_BENCH_MIN_TIME (seconds,
+# default 0.2) set how long each figure is measured; the table shows the median of the
+# repetitions.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+# The real driver: an android10 build (Release) of bench/binder, run once in the VM with every
+# library figure and its baseline interleaved; Google Benchmark's compare.py (libbenchmark-tools)
+# compares them, bench/binder/verdicts.py judges the goals.
+if [ "${1:-}" = --binder ]; then
+    shift
+    bash "$ROOT/scripts/setup.sh"
+    BUILD="$ROOT/build/android10-bench"
+    RESULTS="$BUILD/results"
+    echo "--- building the benchmarks on the real platform (Release): $BUILD" >&2
+    source "$ROOT/scripts/lib/cmake.sh"
+    zelk_configure "$BUILD" -DCMAKE_BUILD_TYPE=Release -DZELK_PLATFORM=android10 \
+        -DZELK_BUILD_BENCHMARKS=ON -DZELK_BUILD_TESTS=OFF
+    cmake --build "$BUILD" -j "$JOBS" > "$BUILD/build.log" 2>&1 || { cat "$BUILD/build.log"; exit 1; }
+    mkdir -p "$RESULTS"
+    json="$RESULTS/binder.json"
+    rm -f "$json"
+    echo "--- running them in the binder VM (8 guest CPUs)" >&2
+    start=$(date +%s)
+    (cd "$ROOT" && bash vm/run.sh --cpus 8 --timeout 900 --share "$BUILD" -- \
+        sh bench/binder/run-in-vm.sh "$BUILD" \
+        --benchmark_repetitions="${ZELK_BENCH_REPETITIONS:-10}" \
+        --benchmark_min_time="${ZELK_BENCH_MIN_TIME:-0.2}" \
+        --benchmark_enable_random_interleaving=true --benchmark_color=false \
+        --benchmark_out="$json" --benchmark_out_format=json "$@") > "$RESULTS/raw.txt" 2>&1 ||
+        { tail -n 30 "$RESULTS/raw.txt" >&2; echo "bench.sh: the VM run failed" >&2; exit 1; }
+    /usr/bin/python3 /usr/share/benchmark/compare.py --no-color filters "$json" '^base/' '^lib/' \
+        > "$RESULTS/compare.txt"
+    /usr/bin/python3 "$ROOT/bench/binder/verdicts.py" "$json" > "$RESULTS/rows.tsv"
+    echo
+    echo "binder VM: qemu TCG, 8 guest CPUs on $(nproc) host cores; host load average" \
+         "$(cut -d' ' -f1-3 /proc/loadavg); $(( $(date +%s) - start )) s in the VM"
+    echo "medians of ${ZELK_BENCH_REPETITIONS:-10} interleaved repetitions, wall time; absolute" \
+         "times are the emulator's, judge the ratios; U p is the U test's p-value (compare.py)"
+    echo
+    "$BUILD/out/zelk_bench_table_binder" "$RESULTS/rows.tsv"
+    echo
+    echo "Google Benchmark's output: $RESULTS/raw.txt; compare.py's: $RESULTS/compare.txt"
+    exit 0
+fi
 BUILD="$ROOT/build/bench"
 OUT="$BUILD/out"
 RESULTS="$BUILD/results"

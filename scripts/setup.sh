@@ -19,6 +19,7 @@ NATIVE_PACKAGES=(
     libgtest-dev
     libgmock-dev
     libbenchmark-dev
+    libbenchmark-tools python3-scipy  # compare.py and its U test, for bench.sh --binder
     valgrind
     binutils
 )

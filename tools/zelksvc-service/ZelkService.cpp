@@ -111,6 +111,7 @@ status_t ZelkService::writeHostileReply(const Parcel& data, Parcel* reply) {
 
 void ZelkService::setAppInfo(unsigned int pid, String8 pkg_name, String8 ver) {
     if (mOptions.dieOnSetAppInfo) _exit(3);
+    if (mOptions.quiet && mRecordFd < 0) return;
     std::lock_guard<std::mutex> lock(mLock);
     fprintf(mOut, "[zelksvc] setAppInfo: pid %d, pkg_name \"%s\", ver \"%s\"\n",
             static_cast<int>(pid), pkg_name.c_str(), ver.c_str());
@@ -128,6 +129,7 @@ void ZelkService::setAppInfo(unsigned int pid, String8 pkg_name, String8 ver) {
 }
 
 std::vector<float> ZelkService::getTemperatureValues() {
+    if (mOptions.quiet) return mOptions.temperatures;
     std::lock_guard<std::mutex> lock(mLock);
     fprintf(mOut, "[zelksvc] getTemperatureValues: serving %zu values\n",
             mOptions.temperatures.size());

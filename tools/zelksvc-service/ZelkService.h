@@ -31,6 +31,8 @@ struct ZelkServiceOptions {
     // The process exits inside its first setAppInfo, before recording or replying: the client's
     // transaction then fails with DEAD_OBJECT on a real driver.
     bool dieOnSetAppInfo = false;
+    // Print nothing per transaction (benchmarks: no shared lock, no write per call).
+    bool quiet = false;
     // Hostile replies to getTemperatureValues, as a faulty or malicious service sends them:
     // the count written in place of the real one, and bytes cut off the end of the reply.
     bool replyCountSet = false;

@@ -38,6 +38,9 @@ void printUsage(FILE* out) {
             "  --reply-count N           getTemperatureValues replies with count N (any int32)\n"
             "                            in place of the number of values that follow\n"
             "  --reply-cut N             and with its last N bytes cut off\n"
+            "  --temperature-count N     serve N values -40 + 0.125 * (i %% 1024) instead\n"
+            "  --name NAME               register as NAME instead of \"zelksvc\"\n"
+            "  --quiet                   print nothing per transaction\n"
             "  --driver PATH             binder device to serve on (default: libbinder's own,\n"
             "                            /dev/vndbinder)\n"
             "  --help                    show this help\n");
@@ -92,6 +95,7 @@ int main(int argc, char** argv) {
     ZelkServiceOptions options;
     unsigned threads = 4;
     std::string driver;
+    std::string name = kZelkServiceName;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&]() -> std::string {
@@ -114,6 +118,16 @@ int main(int argc, char** argv) {
             options.replyCountSet = true;
         } else if (arg == "--reply-cut") {
             options.replyCut = parseCount(arg, value(), 0);
+        } else if (arg == "--temperature-count") {
+            const unsigned count = parseCount(arg, value(), 0);
+            options.temperatures.clear();
+            for (unsigned v = 0; v < count; ++v) {
+                options.temperatures.push_back(-40.0f + 0.125f * static_cast<float>(v % 1024));
+            }
+        } else if (arg == "--name") {
+            name = value();
+        } else if (arg == "--quiet") {
+            options.quiet = true;
         } else if (arg == "--driver") {
             driver = value();
         } else if (arg == "--die-on-set-app-info") {
@@ -130,15 +144,14 @@ int main(int argc, char** argv) {
     process->setThreadPoolMaxThreadCount(threads - 1);
     android::sp<ZelkService> service = new ZelkService(stdout, std::move(options));
     const android::status_t status =
-            android::defaultServiceManager()->addService(android::String16(kZelkServiceName),
-                                                         service);
+            android::defaultServiceManager()->addService(android::String16(name.c_str()), service);
     if (status != android::OK) {
-        fprintf(stderr, "zelksvc-service: cannot register \"%s\": status %d\n", kZelkServiceName,
+        fprintf(stderr, "zelksvc-service: cannot register \"%s\": status %d\n", name.c_str(),
                 status);
         return 1;
     }
-    printf("[zelksvc] registered \"%s\" (pid %d, %u binder threads)\n", kZelkServiceName,
-           getpid(), threads);
+    printf("[zelksvc] registered \"%s\" (pid %d, %u binder threads)\n", name.c_str(), getpid(),
+           threads);
     fflush(stdout);
     android::IPCThreadState::self()->joinThreadPool();
     return 0;

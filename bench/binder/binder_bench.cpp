@@ -1,0 +1,227 @@
+// The library on the real driver against the bare platform work, in one process and one run:
+// each benchmark "lib/X" has its baseline "base/X", and scripts/bench.sh --binder compares the
+// two families with Google Benchmark's compare.py (U test included) and judges the goals.
+//
+// Runs in the binder VM with vndservicemanager up. It starts its own services (zelksvc-service):
+// "zelksvc" with a pool of 8 binder threads, and "zelksvc.tN" serving N temperature values.
+// Every time is wall time: the work happens in the other process.
+
+#include <android/log.h>
+#include <benchmark/benchmark.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <binder/IBinder.h>
+#include <binder/IServiceManager.h>
+#include <binder/Parcel.h>
+#include <cutils/properties.h>
+#include <utils/String16.h>
+#include <utils/String8.h>
+
+#include "ChildProcess.h"
+#include "IZelksvc.h"
+
+namespace {
+
+using android::IBinder;
+using android::Parcel;
+using android::sp;
+using android::String16;
+using android::String8;
+
+constexpr char kInfo[] = "com.example.music/com.example.music:player/4.2.1/31337";
+constexpr char kPackage[] = "com.example.music";
+constexpr char kVersion[] = "4.2.1";
+constexpr int kPid = 31337;
+const std::vector<int> kTemperatureCounts{16, 1024, 65536};
+
+// Where the library's log lines go: nowhere (liblog's formatting and dispatch still run), or a
+// file, as a device's logd would keep them.
+FILE* gLogFile = nullptr;
+void dropLine(const struct __android_logger_data*, const char*) {}
+void fileLine(const struct __android_logger_data* data, const char* message) {
+    fprintf(gLogFile, "%d %s: %s\n", data->priority, data->tag, message);
+}
+// Set before each run (each repetition), so the order of runs does not matter.
+void dropLog(const benchmark::State&) { __android_log_set_logger(dropLine); }
+void fileLog(const benchmark::State&) { __android_log_set_logger(fileLine); }
+
+sp<IBinder> lookUp(const std::string& name) {
+    return android::defaultServiceManager()->checkService(String16(name.c_str()));
+}
+
+// The bare platform work of one hint: checkService, getService, one transaction of the parcel
+// the library sends (token, pid, package, version), names and values made ahead.
+struct BareHint {
+    const sp<android::IServiceManager> sm = android::defaultServiceManager();
+    const String16 name{kZelkServiceName};
+    const String8 package{kPackage};
+    const String8 version{kVersion};
+
+    bool deliver() const {
+        if (sm->checkService(name) == nullptr) return false;
+        const sp<IBinder> binder = sm->getService(name);
+        if (binder == nullptr) return false;
+        Parcel data, reply;
+        data.writeInterfaceToken(IZelksvc::descriptor);
+        data.writeInt32(kPid);
+        data.writeString8(package);
+        data.writeString8(version);
+        return binder->transact(IZelksvc::SET_APP_INFO, data, &reply, 0) == android::NO_ERROR;
+    }
+};
+
+void failUnless(benchmark::State& state, bool ok, const char* what) {
+    if (!ok) state.SkipWithError(what);
+}
+
+void baseHint(benchmark::State& state) {
+    const BareHint hint;
+    bool ok = true;
+    for (auto _ : state) ok &= hint.deliver();
+    failUnless(state, ok, "a transaction failed");
+    state.SetItemsProcessed(state.iterations());
+}
+
+void libHint(benchmark::State& state) {
+    bool ok = true;
+    for (auto _ : state) ok &= perf_hint_zelk(0, kInfo) == -1;
+    failUnless(state, ok, "a hint was not delivered");
+    state.SetItemsProcessed(state.iterations());
+}
+
+void setAppInfoBase(benchmark::State& state) {
+    const sp<IBinder> binder = lookUp(kZelkServiceName);
+    const String8 package(kPackage), version(kVersion);
+    bool ok = binder != nullptr;
+    for (auto _ : state) {
+        Parcel data, reply;
+        data.writeInterfaceToken(IZelksvc::descriptor);
+        data.writeInt32(kPid);
+        data.writeString8(package);
+        data.writeString8(version);
+        ok &= binder->transact(IZelksvc::SET_APP_INFO, data, &reply, 0) == android::NO_ERROR;
+    }
+    failUnless(state, ok, "a transaction failed");
+}
+
+void setAppInfoLib(benchmark::State& state) {
+    const sp<IZelksvc> intf = getZelkServ();
+    const String8 package(kPackage), version(kVersion);
+    if (intf == nullptr) return state.SkipWithError("no zelksvc");
+    for (auto _ : state) intf->setAppInfo(kPid, package, version);
+}
+
+// The three lines a delivered hint writes, alone: what they cost when they go to the file.
+void threeLogLines(benchmark::State& state) {
+    for (auto _ : state) {
+        __android_log_print(ANDROID_LOG_INFO, "zelksvc-client", "inside perf_hint_zelk");
+        __android_log_print(ANDROID_LOG_INFO, "zelksvc-client",
+                            "'activity start' pid:%i, pkg_name:%s, proc_name:%s, ver:%s", kPid,
+                            kPackage, "com.example.music:player", kVersion);
+        __android_log_print(ANDROID_LOG_INFO, "zelksvc-client",
+                            "zelksvc: pid %i, pkg_name %s, ver %s", kPid, kPackage, kVersion);
+    }
+}
+
+std::string temperatureService(int count) { return "zelksvc.t" + std::to_string(count); }
+
+void temperatureBase(benchmark::State& state) {
+    const sp<IBinder> binder = lookUp(temperatureService(static_cast<int>(state.range(0))));
+    if (binder == nullptr) return state.SkipWithError("no temperature service");
+    size_t got = 0;
+    for (auto _ : state) {
+        Parcel data, reply;
+        data.writeInterfaceToken(IZelksvc::descriptor);
+        binder->transact(IZelksvc::GET_TEMPERATURE_VALUES, data, &reply, 0);
+        const int32_t count = reply.readInt32();
+        const auto* first = static_cast<const float*>(reply.readInplace(count * sizeof(float)));
+        std::vector<float> values(first, first + count);
+        got = values.size();
+        benchmark::DoNotOptimize(values.data());
+    }
+    failUnless(state, got == static_cast<size_t>(state.range(0)), "wrong number of values");
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void temperatureLib(benchmark::State& state) {
+    const sp<IZelksvc> intf = IZelksvc::asInterface(
+            lookUp(temperatureService(static_cast<int>(state.range(0)))));
+    if (intf == nullptr) return state.SkipWithError("no temperature service");
+    size_t got = 0;
+    for (auto _ : state) {
+        std::vector<float> values = intf->getTemperatureValues();
+        got = values.size();
+        benchmark::DoNotOptimize(values.data());
+    }
+    failUnless(state, got == static_cast<size_t>(state.range(0)), "wrong number of values");
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Starts zelksvc-service with `args` and waits until `name` is registered.
+std::unique_ptr<zelktest::ChildProcess> startService(const std::string& name,
+                                                     std::vector<std::string> args) {
+    args.insert(args.begin(), {ZELK_SERVICE_PROGRAM, "--quiet", "--name", name});
+    auto service = std::make_unique<zelktest::ChildProcess>(args, "/dev/null");
+    for (int i = 0; i < 500 && lookUp(name) == nullptr; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (lookUp(name) == nullptr) {
+        fprintf(stderr, "zelk_bench_binder: %s did not register\n", name.c_str());
+        exit(1);
+    }
+    return service;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+    if (access("/dev/vndbinder", R_OK | W_OK) != 0) {
+        fprintf(stderr, "zelk_bench_binder: no /dev/vndbinder (run it in the binder VM)\n");
+        return 2;
+    }
+    gLogFile = fopen("/tmp/zelk_bench_binder.log", "w");
+    if (gLogFile == nullptr) return 1;
+    __android_log_set_logger(dropLine);
+    property_set("ro.vendor.zelk.enable", "true");
+
+    std::vector<std::unique_ptr<zelktest::ChildProcess>> services;
+    services.push_back(startService(kZelkServiceName, {"--threads", "8"}));
+    for (int count : kTemperatureCounts) {
+        services.push_back(startService(temperatureService(count),
+                                        {"--threads", "1", "--temperature-count",
+                                         std::to_string(count)}));
+    }
+
+    // Every benchmark runs with the log lines dropped, but the one named "logged".
+    auto add = [](const std::string& name, void (*function)(benchmark::State&)) {
+        return benchmark::RegisterBenchmark(name.c_str(), function)->Setup(dropLog)->UseRealTime();
+    };
+    add("base/hint", baseHint);
+    add("lib/hint", libHint);
+    add("base/hint_logged", baseHint);
+    add("lib/hint_logged", libHint)->Setup(fileLog);
+    add("lines/written", threeLogLines)->Setup(fileLog);
+    add("base/set_app_info", setAppInfoBase);
+    add("lib/set_app_info", setAppInfoLib);
+    for (auto* bench : {add("base/temperature", temperatureBase),
+                        add("lib/temperature", temperatureLib)}) {
+        for (int count : kTemperatureCounts) bench->Arg(count);
+    }
+    add("base/threads", baseHint)->ThreadRange(1, 8);
+    add("lib/threads", libHint)->ThreadRange(1, 8);
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    __android_log_set_logger(dropLine);
+    fclose(gLogFile);
+    return 0;
+}
