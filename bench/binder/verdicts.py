@@ -33,6 +33,9 @@ def at_most(ratio, goal):
 def main(path):
     with open(path) as f:
         results = json.load(f)
+    failed = [b["name"] for b in results["benchmarks"] if b.get("error_occurred")]
+    if failed:
+        sys.exit("verdicts.py: benchmarks failed: " + ", ".join(failed))
     diff = report.get_difference_report(report.filter_benchmark(results, "^base/"),
                                         report.filter_benchmark(results, "^lib/"), utest=True)
     # name -> (baseline ns, library ns, ratio): the median, or the only run when there is one

@@ -27,3 +27,18 @@ done
 for group in hint tokenizer temperature threads; do
     grep -q "^$group	" "$rows" || { echo "bench stage: no '$group' rows" >&2; exit 1; }
 done
+
+# The benchmarks on the real driver, once each in the binder VM (about 30 s on 2 cores, the
+# platform's build included). verdicts.py fails when a benchmark failed or a figure is missing.
+BINDER_BUILD="$ROOT/build/bench-ci-android10"
+zelk_configure "$BINDER_BUILD" -DCMAKE_BUILD_TYPE=Release -DZELK_PLATFORM=android10 \
+    -DZELK_BUILD_BENCHMARKS=ON -DZELK_BUILD_TESTS=OFF
+cmake --build "$BINDER_BUILD" -j "$JOBS"
+echo "--- zelk_bench_binder, in the binder VM"
+json="$BINDER_BUILD/smoke.json"
+rm -f "$json"
+(cd "$ROOT" && bash vm/run.sh --share "$BINDER_BUILD" -- sh bench/binder/run-in-vm.sh \
+    "$BINDER_BUILD" "${flags[@]:0:3}" --benchmark_out="$json" --benchmark_out_format=json) \
+    > "$BINDER_BUILD/smoke.log" 2>&1 || { cat "$BINDER_BUILD/smoke.log"; exit 1; }
+/usr/bin/python3 "$ROOT/bench/binder/verdicts.py" "$json" > "$BINDER_BUILD/smoke-rows.tsv"
+"$BINDER_BUILD/out/zelk_bench_table_binder" "$BINDER_BUILD/smoke-rows.tsv"
