@@ -37,8 +37,11 @@ for arch in ${ZELK_BINDER_ARCHES:-x86_64 armhf}; do
     fi
     # What runs there is 32-bit Arm code throughout.
     for program in "$build"/out/*.so "$build"/out/vndservicemanager "$build"/out/*_test; do
-        readelf -h "$program" | grep -q 'Class: *ELF32' && readelf -h "$program" |
-            grep -q 'Machine: *ARM' || { echo "not a 32-bit Arm file: $program" >&2; exit 1; }
+        header=$(readelf -h "$program")
+        if ! grep -q 'Class: *ELF32' <<<"$header" || ! grep -q 'Machine: *ARM' <<<"$header"; then
+            echo "not a 32-bit Arm file: $program" >&2
+            exit 1
+        fi
     done
     # The host's ctest cannot run in the Arm guest: the guest runs the listed programs itself.
     cmake -DBUILD="$build" -DOUT="$build/vm-tests.list" -P tests/binder/list-tests.cmake
