@@ -22,6 +22,7 @@ NATIVE_PACKAGES=(
     libbenchmark-tools python3-scipy  # compare.py and its U test, for bench.sh --binder
     valgrind
     binutils
+    abigail-tools
 )
 
 # The real platform in a throwaway VM: Android 10's libbinder and servicemanager built from

@@ -3,7 +3,9 @@
 //  - the client path: getZelkServ() and both operations through the sp<IZelksvc> it returns;
 //  - a local implementation (BnInterface<IZelksvc>) defined here, which needs the exported
 //    vtable, VTT, typeinfo, constructors, destructors and destructor thunks;
-//  - the order of the virtual slots, in the library's vtable and in this module's.
+//  - what its two destructor slots do when called as a module calls them.
+// The order of the virtual slots is the ABI baseline's (tests/abi/baseline), which abidiff
+// holds every build to.
 
 #include <dlfcn.h>
 #include <stdint.h>
@@ -11,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <binder/IInterface.h>
@@ -34,48 +35,26 @@ using android::String8;
 using zelkabi::AppInfo;
 using zelkabi::RecordingZelkService;
 
-// Virtual slots of IZelksvc, in the order modules built against the header rely on.
+// The destructor slots of IZelksvc's vtable, first as in every class with a virtual destructor.
 enum Slot {
     kCompleteDestructor = 0,
     kDeletingDestructor,
-    kOnAsBinder,
-    kSetAppInfo,
-    kGetTemperatureValues,
-    kGetInterfaceDescriptor,
 };
 
-// A local implementation, as a module publishing the service would write it. Each method
-// records that it ran.
+// A local implementation, as a module publishing the service would write it.
 class ClientZelksvc : public android::BnInterface<IZelksvc> {
   public:
-    enum class Method { kNone, kOnAsBinder, kSetAppInfo, kGetTemperatureValues, kGetDescriptor };
-
     explicit ClientZelksvc(bool* destroyed = nullptr) : mDestroyed(destroyed) {}
     ~ClientZelksvc() override {
         if (mDestroyed != nullptr) *mDestroyed = true;
     }
 
     void setAppInfo(unsigned int pid, String8 pkg_name, String8 ver) override {
-        lastMethod = Method::kSetAppInfo;
         received.push_back(AppInfo{static_cast<int32_t>(pid), pkg_name.c_str(), ver.c_str()});
     }
-    std::vector<float> getTemperatureValues() override {
-        lastMethod = Method::kGetTemperatureValues;
-        return {20.5f, 21.5f};
-    }
-    const String16& getInterfaceDescriptor() const override {
-        lastMethod = Method::kGetDescriptor;
-        return BnInterface<IZelksvc>::getInterfaceDescriptor();
-    }
+    std::vector<float> getTemperatureValues() override { return {20.5f, 21.5f}; }
 
-    mutable Method lastMethod = Method::kNone;
     std::vector<AppInfo> received;
-
-  protected:
-    IBinder* onAsBinder() override {
-        lastMethod = Method::kOnAsBinder;
-        return BnInterface<IZelksvc>::onAsBinder();
-    }
 
   private:
     bool* const mDestroyed;
@@ -148,52 +127,7 @@ TEST(ClientImplementation, IsDestroyedWithItsLastReference) {
     EXPECT_EQ(weak.promote(), nullptr);
 }
 
-// The vtable the library emitted for IZelksvc: the destructors first, the three pure methods
-// next, getInterfaceDescriptor last. No complete IZelksvc can exist, so g++ leaves the
-// destructor slots of this vtable empty; clang fills them.
-TEST(VirtualSlots, LibraryVtableHasTheSlotsInOrder) {
-    // The group starts with the offset of the virtual base RefBase, the offset to the top and
-    // the typeinfo; the slots follow.
-    auto group = static_cast<void* const*>(librarySymbol("_ZTV8IZelksvc"));
-    ASSERT_NE(group, nullptr);
-    void* const* slots = group + 3;
-    EXPECT_EQ(slots[-1], librarySymbol("_ZTI8IZelksvc"));
-    EXPECT_EQ(reinterpret_cast<intptr_t>(slots[-2]), 0);
-
-    void* const pure = librarySymbol("__cxa_pure_virtual");
-    EXPECT_THAT(slots[kCompleteDestructor],
-                testing::AnyOf(nullptr, librarySymbol("_ZN8IZelksvcD1Ev")));
-    EXPECT_THAT(slots[kDeletingDestructor],
-                testing::AnyOf(nullptr, librarySymbol("_ZN8IZelksvcD0Ev")));
-    EXPECT_EQ(slots[kOnAsBinder], pure);
-    EXPECT_EQ(slots[kSetAppInfo], pure);
-    EXPECT_EQ(slots[kGetTemperatureValues], pure);
-    EXPECT_EQ(slots[kGetInterfaceDescriptor],
-              librarySymbol("_ZNK8IZelksvc22getInterfaceDescriptorEv"));
-}
-
-// Calls as a module built against the header makes them: by slot index. Each function pointer
-// type has the calling convention of the method in that slot.
-ZELK_NO_SANITIZE_FUNCTION IBinder* callOnAsBinder(IZelksvc* object) {
-    return reinterpret_cast<IBinder* (*)(IZelksvc*)>(vtableOf(object)[kOnAsBinder])(object);
-}
-
-ZELK_NO_SANITIZE_FUNCTION void callSetAppInfo(IZelksvc* object, unsigned int pid,
-                                              String8 pkg_name, String8 ver) {
-    reinterpret_cast<void (*)(IZelksvc*, unsigned int, String8, String8)>(
-            vtableOf(object)[kSetAppInfo])(object, pid, pkg_name, ver);
-}
-
-ZELK_NO_SANITIZE_FUNCTION std::vector<float> callGetTemperatureValues(IZelksvc* object) {
-    return reinterpret_cast<std::vector<float> (*)(IZelksvc*)>(
-            vtableOf(object)[kGetTemperatureValues])(object);
-}
-
-ZELK_NO_SANITIZE_FUNCTION const String16& callGetInterfaceDescriptor(const IZelksvc* object) {
-    return reinterpret_cast<const String16& (*)(const IZelksvc*)>(
-            vtableOf(object)[kGetInterfaceDescriptor])(object);
-}
-
+// Calls a destructor slot as a module built against the header does: by its index.
 ZELK_NO_SANITIZE_FUNCTION void callDestructorSlot(IZelksvc* object, Slot slot) {
     reinterpret_cast<void (*)(IZelksvc*)>(vtableOf(object)[slot])(object);
 }
@@ -226,25 +160,6 @@ TEST(VirtualSlots, DestructorSlotsDestroyAndThenFree) {
     callDestructorSlot(new UnownedClientZelksvc(&destroyed), kDeletingDestructor);
     EXPECT_TRUE(destroyed);
     EXPECT_TRUE(UnownedClientZelksvc::freed);
-}
-
-TEST(VirtualSlots, EachSlotOfAnImplementationRunsItsMethod) {
-    using Method = ClientZelksvc::Method;
-    sp<ClientZelksvc> local = new ClientZelksvc();
-    IZelksvc* object = local.get();
-
-    EXPECT_EQ(callOnAsBinder(object), static_cast<IBinder*>(local.get()));
-    EXPECT_EQ(local->lastMethod, Method::kOnAsBinder);
-
-    callSetAppInfo(object, 77, String8("slot.pkg"), String8("3.0"));
-    EXPECT_EQ(local->lastMethod, Method::kSetAppInfo);
-    EXPECT_EQ(local->received, (std::vector<AppInfo>{{77, "slot.pkg", "3.0"}}));
-
-    EXPECT_EQ(callGetTemperatureValues(object), (std::vector<float>{20.5f, 21.5f}));
-    EXPECT_EQ(local->lastMethod, Method::kGetTemperatureValues);
-
-    EXPECT_EQ(String8(callGetInterfaceDescriptor(object)), String8("Zelksvc"));
-    EXPECT_EQ(local->lastMethod, Method::kGetDescriptor);
 }
 
 }  // namespace
