@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The device build description: Android.bp is formatted as bpfmt wants it, and Debian's
 # mini-soong turns it into a Makefile that builds libzelksvc.so here, against the Debian platform
-# and the host layer's libbinder.so. The library must export what the CMake build's does.
+# and the host layer's libbinder.so. The library must have the ABI of the CMake build's.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$ROOT/scripts/lib/cmake.sh"
@@ -49,7 +49,6 @@ if [ -z "$library" ]; then
     echo "mini-soong's Makefile built no libzelksvc.so" >&2
     exit 1
 fi
-echo "--- exported symbols of $library"
-cmake -DNM=nm -DLIBRARY="$library" -DEXPECTED="$ROOT/tests/abi/exports.txt" -DPOINTER_SIZE=8 \
-      -DCOMPILER_ID=GNU \
-      -DCXXFILT=c++filt -P "$ROOT/tests/abi/CheckExports.cmake"
+echo "--- ABI of $library against the x86-64 g++ baseline"
+cmake -DLIBRARY="$library" -DBASELINE="$ROOT/tests/abi/baseline/libzelksvc.x86_64-gcc.abi" \
+      -DOUTPUT="$scratch/libzelksvc.abi" -DIGNORE_SONAME=ON -P "$ROOT/tests/abi/CheckAbi.cmake"
