@@ -20,6 +20,7 @@
 
 #include "IZelksvc.h"
 #include "PrintingZelkService.h"
+#include "TemperatureList.h"
 
 namespace {
 
@@ -66,20 +67,6 @@ struct Options {
     exit(kUsageError);
 }
 
-bool parseTemperatures(const std::string& list, std::vector<float>* values) {
-    size_t start = 0;
-    while (start <= list.size()) {
-        const size_t comma = std::min(list.find(',', start), list.size());
-        const std::string item = list.substr(start, comma - start);
-        char* end = nullptr;
-        const float value = strtof(item.c_str(), &end);
-        if (item.empty() || *end != '\0') return false;
-        values->push_back(value);
-        start = comma + 1;
-    }
-    return true;
-}
-
 Options parseOptions(int argc, char** argv) {
     Options options;
     if (argc == 1) {
@@ -111,7 +98,7 @@ Options parseOptions(int argc, char** argv) {
         } else if (arg == "--temperatures") {
             const std::string list = value();
             options.temperatures.clear();
-            if (!parseTemperatures(list, &options.temperatures)) {
+            if (!parseTemperatureList(list, &options.temperatures)) {
                 usageError("'--temperatures' wants numbers separated by commas, got '" + list +
                            "'");
             }

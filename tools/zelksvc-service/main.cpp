@@ -7,7 +7,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include <utils/String16.h>
 
 #include "IZelksvc.h"
+#include "TemperatureList.h"
 #include "ZelkService.h"
 
 namespace {
@@ -72,23 +72,6 @@ int32_t parseInt32(const std::string& option, const std::string& text) {
     return static_cast<int32_t>(value);
 }
 
-std::vector<float> parseTemperatures(const std::string& list) {
-    std::vector<float> values;
-    size_t start = 0;
-    while (start <= list.size()) {
-        const size_t comma = std::min(list.find(',', start), list.size());
-        const std::string item = list.substr(start, comma - start);
-        char* end = nullptr;
-        const float value = strtof(item.c_str(), &end);
-        if (item.empty() || *end != '\0') {
-            usageError("'--temperatures' wants numbers separated by commas, got '" + list + "'");
-        }
-        values.push_back(value);
-        start = comma + 1;
-    }
-    return values;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,7 +89,12 @@ int main(int argc, char** argv) {
             printUsage(stdout);
             return 0;
         } else if (arg == "--temperatures") {
-            options.temperatures = parseTemperatures(value());
+            const std::string list = value();
+            options.temperatures.clear();
+            if (!parseTemperatureList(list, &options.temperatures)) {
+                usageError("'--temperatures' wants numbers separated by commas, got '" + list +
+                           "'");
+            }
         } else if (arg == "--record") {
             options.recordPath = value();
         } else if (arg == "--threads") {
