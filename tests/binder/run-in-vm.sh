@@ -39,7 +39,7 @@ fi
 # Serial too. Each line: NAME TIMEOUT FOLDER PROGRAM [ARG]..., shell-quoted.
 [ -f "$list" ] || { echo "run-in-vm.sh: no test list $list" >&2; exit 2; }
 total=$(grep -c . "$list" || true)
-n=0 failed=""
+n=0 nfailed=0 failed=""
 while IFS= read -r line; do
     [ -n "$line" ] || continue
     eval "set -- $line"
@@ -59,10 +59,13 @@ while IFS= read -r line; do
             "$status"
         cat "$log"
         failed="$failed $name"
+        nfailed=$((nfailed + 1))
     fi
 done < "$list"
+# ctest's own summary line, which scripts/test.sh counts.
+percent=$(( (total - nfailed) * 100 / (total > 0 ? total : 1) ))
+echo "$percent% tests passed, $nfailed tests failed out of $total"
 if [ -n "$failed" ]; then
     echo "Failed:$failed"
     exit 1
 fi
-echo "All $total tests passed"
