@@ -118,7 +118,8 @@ void setAppInfoLib(benchmark::State& state) {
     for (auto _ : state) intf->setAppInfo(kPid, package, version);
 }
 
-// The three lines a delivered hint writes, alone: what they cost when they go to the file.
+// The three lines a delivered hint writes, alone: what they cost when they go to the file, and
+// what liblog's formatting and dispatch cost when they are dropped.
 void threeLogLines(benchmark::State& state) {
     for (auto _ : state) {
         __android_log_print(ANDROID_LOG_INFO, "zelksvc-client", "inside perf_hint_zelk");
@@ -210,6 +211,7 @@ int main(int argc, char** argv) {
     add("base/hint_logged", baseHint);
     add("lib/hint_logged", libHint)->Setup(fileLog);
     add("lines/written", threeLogLines)->Setup(fileLog);
+    add("lines/dropped", threeLogLines);
     add("base/set_app_info", setAppInfoBase);
     add("lib/set_app_info", setAppInfoLib);
     for (auto* bench : {add("base/temperature", temperatureBase),

@@ -66,11 +66,13 @@ def main(path):
         f"<= {HINT_GOAL:.2f}x", at_most(ratio, HINT_GOAL))
     row("hint", "delivered, log lines written to a file (same baseline)",
         "hint_logged/real_time", "report")
-    lines = next(b["real_time"] * report._TIME_UNIT_TO_SECONDS_MULTIPLIER[b["time_unit"]] * 1e9
-                 for b in results["benchmarks"]
-                 if b["name"] in ("lines/written/real_time_median", "lines/written/real_time"))
-    rows.append(["hint", "the three log lines alone, written to the file", fmt_time(lines), "-",
-                 "-", "report", "-"])
+    def alone(name):
+        return next(b["real_time"] * report._TIME_UNIT_TO_SECONDS_MULTIPLIER[b["time_unit"]] * 1e9
+                    for b in results["benchmarks"]
+                    if b["name"] in (name + "/real_time_median", name + "/real_time"))
+    rows.append(["hint", "the three log lines alone, written to the file / dropped",
+                 f"{fmt_time(alone('lines/written'))} / {fmt_time(alone('lines/dropped'))}",
+                 "-", "-", "report", "-"])
     ratio = medians["set_app_info/real_time"][2]
     row("setAppInfo", "held interface (vs raw transact)", "set_app_info/real_time",
         f"<= {SET_APP_INFO_GOAL:.2f}x", at_most(ratio, SET_APP_INFO_GOAL))
