@@ -2,16 +2,12 @@
 // driver: the service is another process (zelksvc-service), found through vndservicemanager,
 // and it can really die. Runs where /dev/vndbinder exists, with vndservicemanager serving it.
 
-#include <math.h>
 #include <signal.h>
 #include <stdio.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,13 +16,13 @@
 
 #include <binder/IServiceManager.h>
 #include <binder/Parcel.h>
-#include <cutils/properties.h>
 #include <utils/String16.h>
 #include <utils/String8.h>
 
 #include "ChildProcess.h"
 #include "IZelksvc.h"
 #include "LogCapture.h"
+#include "ServiceFixture.h"
 #include "WireGolden.h"
 
 namespace {
@@ -42,36 +38,12 @@ using zelktest::kError;
 using zelktest::kInfo;
 using zelktest::LogCapture;
 using zelktest::LogLine;
+using zelktest::Received;
+using zelktest::waitForRegistration;
 
 const LogLine kInside = clientLine(kInfo, "inside perf_hint_zelk");
 const LogLine kNotAlive = clientLine(kError, "zelksvc not alive");
 const LogLine kNotPublished = clientLine(kError, "zelksvc service not published!");
-
-// One setAppInfo the service recorded.
-struct Received {
-    int pid;
-    std::string pkg_name;
-    std::string ver;
-    std::string bytes;  // the request as hex, as it crossed the driver
-};
-
-std::vector<Received> parseRecord(const std::string& text) {
-    std::vector<Received> received;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        std::map<std::string, std::string> values;
-        std::string field;
-        while (fields >> field) {
-            const size_t equals = field.find('=');
-            if (equals != std::string::npos) values[field.substr(0, equals)] = field.substr(equals + 1);
-        }
-        received.push_back({atoi(values["pid"].c_str()), values["pkg_name"], values["ver"],
-                            values["bytes"]});
-    }
-    return received;
-}
 
 std::string hexOf(const std::vector<uint8_t>& bytes) {
     static const char kDigits[] = "0123456789abcdef";
@@ -83,55 +55,7 @@ std::string hexOf(const std::vector<uint8_t>& bytes) {
     return hex;
 }
 
-bool serviceRegistered() {
-    return android::defaultServiceManager()->checkService(String16(kZelkServiceName)) != nullptr;
-}
-
-// Polls the registry until the name is there (or gone); false when it did not happen in time.
-bool waitForRegistration(bool registered, milliseconds bound = milliseconds(5000)) {
-    const auto deadline = steady_clock::now() + bound;
-    while (serviceRegistered() != registered) {
-        if (steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(milliseconds(10));
-    }
-    return true;
-}
-
-class CrossProcess : public testing::Test {
-  protected:
-    void SetUp() override {
-        if (access("/dev/vndbinder", R_OK | W_OK) != 0) {
-            GTEST_SKIP() << "no /dev/vndbinder: the suite runs in the binder VM";
-        }
-        ASSERT_EQ(property_set("ro.vendor.zelk.enable", "true"), 0);
-        ASSERT_TRUE(waitForRegistration(false)) << "a zelksvc from an earlier test is still up";
-    }
-
-    void TearDown() override {
-        if (service) stopService();
-    }
-
-    void startService(std::vector<std::string> extra = {}) {
-        std::vector<std::string> argv{ZELK_SERVICE_PROGRAM, "--record", record};
-        argv.insert(argv.end(), extra.begin(), extra.end());
-        service = std::make_unique<ChildProcess>(argv, serviceOutput);
-        ASSERT_TRUE(service->started());
-        ASSERT_TRUE(waitForRegistration(true)) << zelktest::readFile(serviceOutput);
-    }
-
-    // SIGKILL, then the registry drops the name once the driver reports the death.
-    void stopService() {
-        service->kill(SIGKILL);
-        service.reset();
-        EXPECT_TRUE(waitForRegistration(false)) << "the registry kept a dead service's name";
-    }
-
-    std::vector<Received> received() const { return parseRecord(zelktest::readFile(record)); }
-
-    const std::string record = zelktest::scratchFile("zelksvc-record");
-    const std::string serviceOutput = zelktest::scratchFile("zelksvc-output");
-    std::unique_ptr<ChildProcess> service;
-};
+class CrossProcess : public zelktest::ServiceFixture {};
 
 // ---------------------------------------------------------------------------------------------
 // Delivery and the protocol's bytes

@@ -1,4 +1,4 @@
-// What the fault tests share: zelksvc-service as a child process with its synced record of the
+// What the cross-process tests share: zelksvc-service as a child process with its synced record of the
 // hints it received, and the registry's view of the "zelksvc" name on /dev/vndbinder.
 
 #ifndef ZELK_TESTS_BINDER_SERVICE_FIXTURE_H
@@ -33,6 +33,7 @@ struct Received {
     int pid;
     std::string pkg_name;
     std::string ver;
+    std::string bytes;  // the request as hex, as it crossed the driver
 };
 
 // The record's lines: "pid=N pkg_name=P ver=V bytes=HEX".
@@ -48,7 +49,8 @@ inline std::vector<Received> parseRecord(const std::string& text) {
             const size_t equals = field.find('=');
             if (equals != std::string::npos) values[field.substr(0, equals)] = field.substr(equals + 1);
         }
-        received.push_back({atoi(values["pid"].c_str()), values["pkg_name"], values["ver"]});
+        received.push_back({atoi(values["pid"].c_str()), values["pkg_name"], values["ver"],
+                            values["bytes"]});
     }
     return received;
 }
