@@ -4,7 +4,12 @@
 # in the x86-64 VM and a 32-bit Arm build (the device's architecture) in the Arm VM. Per
 # architecture, one batch of boots for the VM runner's own checks and one boot for the suite.
 #
+# Then the x86-64 suite once more, with the library, Android 10's libbinder and servicemanager,
+# the service and the test programs built with AddressSanitizer and UndefinedBehaviorSanitizer
+# (clang): a report ends its process, so the suite passes only with none.
+#
 # ZELK_BINDER_ARCHES: the architectures, in turn (default "x86_64 armhf").
+# ZELK_BINDER_SANITIZE: 0 leaves the sanitized run out (default 1).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$ROOT/scripts/lib/cmake.sh"
@@ -48,3 +53,17 @@ for arch in ${ZELK_BINDER_ARCHES:-x86_64 armhf}; do
     bash vm/run.sh --arch armhf --timeout 1500 --share "$build" -- \
         sh tests/binder/run-in-vm.sh --tests "$build/vm-tests.list" "$build"
 done
+
+if [ "${ZELK_BINDER_SANITIZE:-1}" != 0 ]; then
+    build="$ROOT/build/android10-asan-ubsan"
+    echo "--- android10, x86_64, address,undefined: $build"
+    zelk_configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_PLATFORM=android10 \
+        -DCMAKE_CXX_COMPILER=clang++ -DZELK_SANITIZE=address,undefined
+    cmake --build "$build" -j "$JOBS"
+    echo "--- the cross-process suite, sanitized, in the x86_64 VM"
+    # vm/run.sh passes only ZELK_* variables into the guest: the sanitizers' own go through env.
+    bash vm/run.sh --timeout 1200 --share "$build" -- env \
+        ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1 \
+        UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+        sh tests/binder/run-in-vm.sh "$build"
+fi
