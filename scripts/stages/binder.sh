@@ -10,6 +10,8 @@
 #
 # ZELK_BINDER_ARCHES: the architectures, in turn (default "x86_64 armhf").
 # ZELK_BINDER_SANITIZE: 0 leaves the sanitized run out (default 1).
+# ZELK_BINDER_GROWTH_HINTS: hints of the no-growth test (default 100,000 in the x86-64 run,
+# 20,000 in the Arm and the sanitized runs).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$ROOT/scripts/lib/cmake.sh"
@@ -50,8 +52,10 @@ for arch in ${ZELK_BINDER_ARCHES:-x86_64 armhf}; do
     done
     # The host's ctest cannot run in the Arm guest: the guest runs the listed programs itself.
     cmake -DBUILD="$build" -DOUT="$build/vm-tests.list" -P tests/binder/list-tests.cmake
-    bash vm/run.sh --arch armhf --timeout 1500 --share "$build" -- \
-        sh tests/binder/run-in-vm.sh --tests "$build/vm-tests.list" "$build"
+    # The emulated Arm guest is about twice as slow: a shorter no-growth run there.
+    ZELK_BINDER_GROWTH_HINTS="${ZELK_BINDER_GROWTH_HINTS:-20000}" \
+        bash vm/run.sh --arch armhf --timeout 1500 --share "$build" -- \
+            sh tests/binder/run-in-vm.sh --tests "$build/vm-tests.list" "$build"
 done
 
 if [ "${ZELK_BINDER_SANITIZE:-1}" != 0 ]; then
@@ -62,8 +66,9 @@ if [ "${ZELK_BINDER_SANITIZE:-1}" != 0 ]; then
     cmake --build "$build" -j "$JOBS"
     echo "--- the cross-process suite, sanitized, in the x86_64 VM"
     # vm/run.sh passes only ZELK_* variables into the guest: the sanitizers' own go through env.
-    bash vm/run.sh --timeout 1200 --share "$build" -- env \
-        ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1 \
-        UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-        sh tests/binder/run-in-vm.sh "$build"
+    ZELK_BINDER_GROWTH_HINTS="${ZELK_BINDER_GROWTH_HINTS:-20000}" \
+        bash vm/run.sh --timeout 1200 --share "$build" -- env \
+            ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1 \
+            UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+            sh tests/binder/run-in-vm.sh "$build"
 fi

@@ -94,8 +94,10 @@ class ServiceFixture : public testing::Test {
         if (service) stopService();
     }
 
-    void startService(std::vector<std::string> extra = {}) {
-        std::vector<std::string> argv{ZELK_SERVICE_PROGRAM, "--record", record};
+    // The service records every hint it receives, unless `recorded` is false (long runs).
+    void startService(std::vector<std::string> extra = {}, bool recorded = true) {
+        std::vector<std::string> argv{ZELK_SERVICE_PROGRAM};
+        if (recorded) argv.insert(argv.end(), {"--record", record});
         argv.insert(argv.end(), extra.begin(), extra.end());
         service = std::make_unique<ChildProcess>(argv, serviceOutput);
         ASSERT_TRUE(service->started());
