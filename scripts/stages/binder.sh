@@ -11,7 +11,7 @@
 # ZELK_BINDER_ARCHES: the architectures, in turn (default "x86_64 armhf").
 # ZELK_BINDER_SANITIZE: 0 leaves the sanitized run out (default 1).
 # ZELK_BINDER_GROWTH_HINTS: hints of the no-growth test (default 100,000 in the x86-64 run,
-# 20,000 in the Arm and the sanitized runs).
+# 20,000 in the Arm run; the sanitized run leaves the test out).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$ROOT/scripts/lib/cmake.sh"
@@ -66,9 +66,10 @@ if [ "${ZELK_BINDER_SANITIZE:-1}" != 0 ]; then
     cmake --build "$build" -j "$JOBS"
     echo "--- the cross-process suite, sanitized, in the x86_64 VM"
     # vm/run.sh passes only ZELK_* variables into the guest: the sanitizers' own go through env.
-    ZELK_BINDER_GROWTH_HINTS="${ZELK_BINDER_GROWTH_HINTS:-20000}" \
-        bash vm/run.sh --timeout 1200 --share "$build" -- env \
-            ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1 \
-            UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-            sh tests/binder/run-in-vm.sh "$build"
+    # binder.growth is left out: ASan holds freed memory in its quarantine, so resident memory
+    # grows by design; LeakSanitizer looks for leaks instead.
+    bash vm/run.sh --timeout 1200 --share "$build" -- env \
+        ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1 \
+        UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+        sh tests/binder/run-in-vm.sh "$build" -E '^binder[.]growth$'
 fi
