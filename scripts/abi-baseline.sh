@@ -23,8 +23,7 @@ refresh() {
     echo "--- $name: $build"
     zelk_configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_BUILD_TESTS=OFF \
         -DZELK_BUILD_TOOLS=OFF "$@"
-    cmake --build "$build" -j "$JOBS" --target zelksvc > "$build/build.log" 2>&1 ||
-        { cat "$build/build.log"; return 1; }
+    zelk_build_quietly "$build" --target zelksvc
     cmake -DLIBRARY="$build/out/libzelksvc.so" \
           -DBASELINE="$ROOT/tests/abi/baseline/libzelksvc.$name.abi" -DUPDATE=ON \
           -P "$ROOT/tests/abi/CheckAbi.cmake"

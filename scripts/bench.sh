@@ -9,20 +9,20 @@
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bash "$ROOT/scripts/setup.sh"
+source "$ROOT/scripts/lib/cmake.sh"
 
 # The real driver: an android10 build (Release) of bench/binder, run once in the VM with every
 # library figure and its baseline interleaved; Google Benchmark's compare.py (libbenchmark-tools)
 # compares them, bench/binder/verdicts.py judges the goals.
 if [ "${1:-}" = --binder ]; then
     shift
-    bash "$ROOT/scripts/setup.sh"
     BUILD="$ROOT/build/android10-bench"
     RESULTS="$BUILD/results"
     echo "--- building the benchmarks on the real platform (Release): $BUILD" >&2
-    source "$ROOT/scripts/lib/cmake.sh"
     zelk_configure "$BUILD" -DCMAKE_BUILD_TYPE=Release -DZELK_PLATFORM=android10 \
         -DZELK_BUILD_BENCHMARKS=ON -DZELK_BUILD_TESTS=OFF
-    cmake --build "$BUILD" -j "$JOBS" > "$BUILD/build.log" 2>&1 || { cat "$BUILD/build.log"; exit 1; }
+    zelk_build_quietly "$BUILD"
     mkdir -p "$RESULTS"
     json="$RESULTS/binder.json"
     rm -f "$json"
@@ -55,13 +55,10 @@ RESULTS="$BUILD/results"
 REPETITIONS="${ZELK_BENCH_REPETITIONS:-5}"
 MIN_TIME="${ZELK_BENCH_MIN_TIME:-0.2}"
 
-bash "$ROOT/scripts/setup.sh"
-
 echo "--- building the benchmarks (Release): $BUILD" >&2
-source "$ROOT/scripts/lib/cmake.sh"
 zelk_configure "$BUILD" -DCMAKE_BUILD_TYPE=Release -DZELK_BUILD_BENCHMARKS=ON \
     -DZELK_BUILD_TESTS=OFF -DZELK_BUILD_TOOLS=OFF
-cmake --build "$BUILD" -j "$JOBS" > "$BUILD/build.log" 2>&1 || { cat "$BUILD/build.log"; exit 1; }
+zelk_build_quietly "$BUILD"
 
 mkdir -p "$RESULTS"
 rows="$RESULTS/rows.tsv"

@@ -36,7 +36,7 @@ bash "$ROOT/scripts/setup.sh" > "$ROOT/build/setup.log" 2>&1 || { cat "$ROOT/bui
 source "$ROOT/scripts/lib/cmake.sh"
 zelk_configure "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_BUILD_TESTS=OFF \
     -DZELK_PLATFORM="$platform" "${cross[@]}"
-cmake --build "$BUILD" -j "$JOBS" > "$BUILD/build.log" 2>&1 || { cat "$BUILD/build.log"; exit 1; }
+zelk_build_quietly "$BUILD"
 if [ "$platform" = host ]; then
     exec "$BUILD/out/zelk-hint" "$@"
 fi

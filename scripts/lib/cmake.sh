@@ -12,6 +12,15 @@ zelk_configure() {
         { cat "$build/configure.log"; return 1; }
 }
 
+# Builds build folder $1 (cmake --build arguments follow), the output to $1/build.log, shown only
+# when the build fails.
+zelk_build_quietly() {
+    local build="$1"
+    shift
+    cmake --build "$build" -j "$JOBS" "$@" > "$build/build.log" 2>&1 ||
+        { cat "$build/build.log"; return 1; }
+}
+
 # Configures build folder $1 (CMake arguments follow), builds everything in it and runs the whole
 # suite under ctest. ZELK_CTEST_TIMEOUT bounds each test (seconds, default 300).
 zelk_build_and_test() {
