@@ -79,7 +79,7 @@ status_t ZelkService::onTransact(uint32_t code, const Parcel& data, Parcel* repl
     if (mOptions.delayMs > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(mOptions.delayMs));
     }
-    if (code == SET_APP_INFO) tRequestHex = hexOf(data);
+    if (code == SET_APP_INFO && mRecordFd >= 0) tRequestHex = hexOf(data);
     const status_t status = code == GET_TEMPERATURE_VALUES && hostileReply()
                                     ? writeHostileReply(data, reply)
                                     : BnZelksvc::onTransact(code, data, reply, flags);
@@ -92,16 +92,16 @@ status_t ZelkService::onTransact(uint32_t code, const Parcel& data, Parcel* repl
 }
 
 bool ZelkService::hostileReply() const {
-    return mOptions.replyCountSet || mOptions.replyCut > 0;
+    return mOptions.replyCount.has_value() || mOptions.replyCut > 0;
 }
 
 // The normal reply, then the count overwritten and the tail cut off as the options say.
 status_t ZelkService::writeHostileReply(const Parcel& data, Parcel* reply) {
     const status_t status = BnZelksvc::onTransact(GET_TEMPERATURE_VALUES, data, reply, 0);
     if (status != android::NO_ERROR) return status;
-    if (mOptions.replyCountSet) {
+    if (mOptions.replyCount) {
         reply->setDataPosition(0);
-        reply->writeInt32(mOptions.replyCount);
+        reply->writeInt32(*mOptions.replyCount);
     }
     const size_t size = reply->dataSize();
     reply->setDataSize(size - std::min(size, mOptions.replyCut));
@@ -113,9 +113,11 @@ void ZelkService::setAppInfo(unsigned int pid, String8 pkg_name, String8 ver) {
     if (mOptions.dieOnSetAppInfo) _exit(3);
     if (mOptions.quiet && mRecordFd < 0) return;
     std::lock_guard<std::mutex> lock(mLock);
-    fprintf(mOut, "[zelksvc] setAppInfo: pid %d, pkg_name \"%s\", ver \"%s\"\n",
-            static_cast<int>(pid), pkg_name.c_str(), ver.c_str());
-    fflush(mOut);
+    if (!mOptions.quiet) {
+        fprintf(mOut, "[zelksvc] setAppInfo: pid %d, pkg_name \"%s\", ver \"%s\"\n",
+                static_cast<int>(pid), pkg_name.c_str(), ver.c_str());
+        fflush(mOut);
+    }
     if (mRecordFd < 0) return;
     // One line per hint, written whole with one write() so concurrent binder threads never
     // interleave, and synced before the reply goes out.

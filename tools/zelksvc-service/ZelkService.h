@@ -8,6 +8,7 @@
 #include <stdio.h>
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,7 @@ struct ZelkServiceOptions {
     bool quiet = false;
     // Hostile replies to getTemperatureValues, as a faulty or malicious service sends them:
     // the count written in place of the real one, and bytes cut off the end of the reply.
-    bool replyCountSet = false;
-    int32_t replyCount = 0;
+    std::optional<int32_t> replyCount;
     size_t replyCut = 0;
 };
 

@@ -103,7 +103,6 @@ int main(int argc, char** argv) {
             options.delayMs = parseCount(arg, value(), 0);
         } else if (arg == "--reply-count") {
             options.replyCount = parseInt32(arg, value());
-            options.replyCountSet = true;
         } else if (arg == "--reply-cut") {
             options.replyCut = parseCount(arg, value(), 0);
         } else if (arg == "--temperature-count") {
