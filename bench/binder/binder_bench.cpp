@@ -25,6 +25,7 @@
 #include <utils/String8.h>
 
 #include "ChildProcess.h"
+#include "DirectHint.h"
 #include "IZelksvc.h"
 
 namespace {
@@ -35,10 +36,11 @@ using android::sp;
 using android::String16;
 using android::String8;
 
-constexpr char kInfo[] = "com.example.music/com.example.music:player/4.2.1/31337";
-constexpr char kPackage[] = "com.example.music";
-constexpr char kVersion[] = "4.2.1";
-constexpr int kPid = 31337;
+using zelkbench::DirectHint;
+constexpr const char* kInfo = zelkbench::kHintInfo;
+constexpr const char* kPackage = zelkbench::kHintPackage;
+constexpr const char* kVersion = zelkbench::kHintVersion;
+constexpr int kPid = zelkbench::kHintPid;
 const std::vector<int> kTemperatureCounts{16, 1024, 65536};
 
 // Where the library's log lines go: nowhere (liblog's formatting and dispatch still run), or a
@@ -56,33 +58,14 @@ sp<IBinder> lookUp(const std::string& name) {
     return android::defaultServiceManager()->checkService(String16(name.c_str()));
 }
 
-// The bare platform work of one hint: checkService, getService, one transaction of the parcel
-// the library sends (token, pid, package, version), names and values made ahead.
-struct BareHint {
-    const sp<android::IServiceManager> sm = android::defaultServiceManager();
-    const String16 name{kZelkServiceName};
-    const String8 package{kPackage};
-    const String8 version{kVersion};
-
-    bool deliver() const {
-        if (sm->checkService(name) == nullptr) return false;
-        const sp<IBinder> binder = sm->getService(name);
-        if (binder == nullptr) return false;
-        Parcel data, reply;
-        data.writeInterfaceToken(IZelksvc::descriptor);
-        data.writeInt32(kPid);
-        data.writeString8(package);
-        data.writeString8(version);
-        return binder->transact(IZelksvc::SET_APP_INFO, data, &reply, 0) == android::NO_ERROR;
-    }
-};
-
 void failUnless(benchmark::State& state, bool ok, const char* what) {
     if (!ok) state.SkipWithError(what);
 }
 
 void baseHint(benchmark::State& state) {
-    const BareHint hint;
+    // The bare platform work of one hint: checkService, getService, one transaction of the
+    // parcel the library sends, names and values made ahead, no log lines.
+    const DirectHint hint(/*logLines=*/false);
     bool ok = true;
     for (auto _ : state) ok &= hint.deliver();
     failUnless(state, ok, "a transaction failed");
@@ -121,14 +104,8 @@ void setAppInfoLib(benchmark::State& state) {
 // The three lines a delivered hint writes, alone: what they cost when they go to the file, and
 // what liblog's formatting and dispatch cost when they are dropped.
 void threeLogLines(benchmark::State& state) {
-    for (auto _ : state) {
-        __android_log_print(ANDROID_LOG_INFO, "zelksvc-client", "inside perf_hint_zelk");
-        __android_log_print(ANDROID_LOG_INFO, "zelksvc-client",
-                            "'activity start' pid:%i, pkg_name:%s, proc_name:%s, ver:%s", kPid,
-                            kPackage, "com.example.music:player", kVersion);
-        __android_log_print(ANDROID_LOG_INFO, "zelksvc-client",
-                            "zelksvc: pid %i, pkg_name %s, ver %s", kPid, kPackage, kVersion);
-    }
+    const DirectHint hint;
+    for (auto _ : state) hint.logLines();
 }
 
 std::string temperatureService(int count) { return "zelksvc.t" + std::to_string(count); }

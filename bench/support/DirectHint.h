@@ -1,6 +1,6 @@
 // The baseline of a delivered hint: the platform work perf_hint_zelk does for one hint, done
-// directly with inputs prepared ahead: the three log lines, checkService and getService for
-// "zelksvc", and a request parcel with the same four items and its transaction.
+// directly with inputs prepared ahead: the three log lines (unless left out), checkService and
+// getService for "zelksvc", and a request parcel with the same four items and its transaction.
 
 #ifndef ZELK_BENCH_DIRECT_HINT_H
 #define ZELK_BENCH_DIRECT_HINT_H
@@ -23,11 +23,15 @@ inline constexpr char kClientTag[] = "zelksvc-client";
 
 class DirectHint {
   public:
-    DirectHint();
-    // One hint's platform work. False when the service was not found.
+    // `logLines`: whether deliver() writes the hint's three log lines too.
+    explicit DirectHint(bool logLines = true);
+    // One hint's platform work. False when the service was not found or the transaction failed.
     bool deliver() const;
+    // The three lines a delivered hint logs.
+    void logLines() const;
 
   private:
+    const bool mLogLines;
     const android::sp<android::IServiceManager> mServiceManager;
     const android::String16 mServiceName;
     const android::String8 mPackage;
