@@ -8,6 +8,7 @@
 #include <binder/IServiceManager.h>
 #include <binder/Parcel.h>
 #include <cutils/properties.h>
+#include <hostservicemanager/HostServiceManager.h>
 #include <limits.h>
 #include <stddef.h>
 #include <stdint.h>
@@ -93,6 +94,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Before the first hint, which reads the switch once.
     property_set("ro.vendor.zelk.enable", "true");
     gService = new LastRequestService();
+    android::host::setDefaultServiceManager(new android::host::HostServiceManager());
     android::defaultServiceManager()->addService(android::String16(kZelkServiceName), gService);
     return 0;
 }

@@ -20,7 +20,7 @@ if [ "${1:-}" = --binder ]; then
     BUILD="$ROOT/build/android10-bench"
     RESULTS="$BUILD/results"
     echo "--- building the benchmarks on the real platform (Release): $BUILD" >&2
-    zelk_configure "$BUILD" -DCMAKE_BUILD_TYPE=Release -DZELK_PLATFORM=android10 \
+    zelk_configure "$BUILD" -DCMAKE_BUILD_TYPE=Release -DZELK_BINDER_TRANSPORT=driver \
         -DZELK_BUILD_BENCHMARKS=ON -DZELK_BUILD_TESTS=OFF
     zelk_build_quietly "$BUILD"
     mkdir -p "$RESULTS"

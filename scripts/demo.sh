@@ -2,8 +2,8 @@
 # The main job: installs what is missing, builds, and runs the hint host demo (zelk-hint).
 # Arguments are passed to zelk-hint; with none it sends one sample hint with the switch on.
 #
-#   scripts/demo.sh [ARG]...            in process, over the host's stand-in libbinder
-#   scripts/demo.sh --binder [ARG]...   the same over the real platform, in the binder VM: Android
+#   scripts/demo.sh [ARG]...            in process: Android 10's libbinder with local binders only
+#   scripts/demo.sh --binder [ARG]...   the same on the kernel's binder driver, in the binder VM: Android
 #                                       10's vndservicemanager, the zelksvc-service process and
 #                                       zelk-hint, on the kernel's binder driver
 #   scripts/demo.sh --binder --arch armhf [ARG]...
@@ -11,9 +11,9 @@
 #                                       in the 32-bit Arm binder VM
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-platform=host arch=x86_64
+transport=inprocess arch=x86_64
 if [ "${1:-}" = --binder ]; then
-    platform=android10
+    transport=driver
     shift
     if [ "${1:-}" = --arch ]; then
         arch="${2:-}"
@@ -24,7 +24,7 @@ if [ "${1:-}" = --binder ]; then
         esac
     fi
 fi
-BUILD="$ROOT/build/demo-$platform"
+BUILD="$ROOT/build/demo-$transport"
 cross=()
 if [ "$arch" = armhf ]; then
     BUILD="$BUILD-armhf"
@@ -35,9 +35,9 @@ mkdir -p "$ROOT/build"
 bash "$ROOT/scripts/setup.sh" > "$ROOT/build/setup.log" 2>&1 || { cat "$ROOT/build/setup.log"; exit 1; }
 source "$ROOT/scripts/lib/cmake.sh"
 zelk_configure "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_BUILD_TESTS=OFF \
-    -DZELK_PLATFORM="$platform" "${cross[@]}"
+    -DZELK_BINDER_TRANSPORT="$transport" "${cross[@]}"
 zelk_build_quietly "$BUILD"
-if [ "$platform" = host ]; then
+if [ "$transport" = inprocess ]; then
     exec "$BUILD/out/zelk-hint" "$@"
 fi
 cd "$ROOT"

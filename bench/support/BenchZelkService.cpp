@@ -1,6 +1,7 @@
 #include "BenchZelkService.h"
 
 #include <binder/IServiceManager.h>
+#include <hostservicemanager/HostServiceManager.h>
 #include <string.h>
 #include <utils/String16.h>
 
@@ -47,6 +48,7 @@ status_t BenchZelkService::onTransact(uint32_t code, const Parcel& data, Parcel*
 
 android::sp<BenchZelkService> publishBenchService() {
     android::sp<BenchZelkService> service = new BenchZelkService();
+    android::host::setDefaultServiceManager(new android::host::HostServiceManager());
     android::defaultServiceManager()->addService(android::String16(kZelkServiceName), service);
     return service;
 }

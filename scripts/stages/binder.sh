@@ -27,7 +27,7 @@ for arch in ${ZELK_BINDER_ARCHES:-x86_64 armhf}; do
     esac
 
     echo "--- android10, $arch: $build"
-    zelk_configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_PLATFORM=android10 \
+    zelk_configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_BINDER_TRANSPORT=driver \
         "${cross[@]}"
     cmake --build "$build" -j "$JOBS"
     # The libbinder the suite runs on is the platform's own, with its driver-facing
@@ -61,7 +61,7 @@ done
 if [ "${ZELK_BINDER_SANITIZE:-1}" != 0 ]; then
     build="$ROOT/build/android10-asan-ubsan"
     echo "--- android10, x86_64, address,undefined: $build"
-    zelk_configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_PLATFORM=android10 \
+    zelk_configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_BINDER_TRANSPORT=driver \
         -DCMAKE_CXX_COMPILER=clang++ -DZELK_SANITIZE=address,undefined
     cmake --build "$build" -j "$JOBS"
     echo "--- the cross-process suite, sanitized, in the x86_64 VM"

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <binder/IServiceManager.h>
+#include <hostservicemanager/HostServiceManager.h>
 #include <utils/String16.h>
 
 #include "NoSanitizeFunction.h"
@@ -49,6 +50,7 @@ class DlsymHint : public testing::TestWithParam<HintCall> {
   protected:
     static void SetUpTestSuite() {
         service = new RecordingZelkService();
+        android::host::setDefaultServiceManager(new android::host::HostServiceManager());
         android::defaultServiceManager()->addService(android::String16("zelksvc"), service);
         library = dlopen("libzelksvc.so", RTLD_NOW | RTLD_LOCAL);
     }

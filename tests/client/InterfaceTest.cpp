@@ -76,14 +76,18 @@ TEST_F(ZelksvcProxy, EachCallMakesAProxyOfItsOwn) {
     EXPECT_NE(first.get(), second.get());
 }
 
+// The platform's proxies have weak lifetime: the last strong reference lets go of the service,
+// the last weak one frees the proxy (and its weak reference to the service).
 TEST_F(ZelksvcProxy, ProxyIsFreedWithItsLastReference) {
-    const int32_t before = service->getStrongCount();
+    const int32_t strongBefore = service->getStrongCount();
+    const int32_t weakBefore = service->getWeakRefs()->getWeakCount();
     sp<IZelksvc> intf = IZelksvc::asInterface(service);
     android::wp<IZelksvc> weak = intf;
-    EXPECT_GT(service->getStrongCount(), before);
+    EXPECT_GT(service->getStrongCount(), strongBefore);
     intf.clear();
-    EXPECT_EQ(weak.promote(), nullptr);
-    EXPECT_EQ(service->getStrongCount(), before);
+    EXPECT_EQ(service->getStrongCount(), strongBefore);
+    weak.clear();
+    EXPECT_EQ(service->getWeakRefs()->getWeakCount(), weakBefore);
 }
 
 std::vector<uint8_t> expectedSetAppInfoRequest(int32_t pid, const char* pkg_name,

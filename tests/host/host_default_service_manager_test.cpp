@@ -1,8 +1,8 @@
-// The process's default registry. Every case runs its body in a forked child (gtest's "fast"
+// The process's default registry, installed through libbinder's own static. Every case runs its body in a forked child (gtest's "fast"
 // death-test style), so each starts before the first defaultServiceManager() call whatever the
 // order, and the parent never touches the registry.
 
-#include <hostbinder/HostServiceManager.h>
+#include <hostservicemanager/HostServiceManager.h>
 
 #include <binder/Binder.h>
 #include <utils/String16.h>
@@ -64,8 +64,10 @@ private:
         }                                                                         \
     } while (false)
 
-// Many first calls at once still agree on one registry, and it works.
-void firstUseChild() {
+// Without an installed registry, defaultServiceManager() is libbinder's own proxy for the context
+// manager. Many first calls at once agree on it; with no driver behind it, it finds nothing and
+// registers nothing (a registration reported as done would be lost silently).
+void noRegistryChild() {
     std::vector<std::thread> threads;
     std::vector<IServiceManager*> seen(8);
     for (size_t i = 0; i < seen.size(); ++i) {
@@ -76,8 +78,8 @@ void firstUseChild() {
     CHILD_CHECK(defaultServiceManager().get() == seen[0]);
 
     sp<IBinder> service = new BBinder();
-    CHILD_CHECK(defaultServiceManager()->addService(String16("x"), service) == NO_ERROR);
-    CHILD_CHECK(defaultServiceManager()->checkService(String16("x")) == service);
+    CHILD_CHECK(defaultServiceManager()->addService(String16("x"), service) != NO_ERROR);
+    CHILD_CHECK(defaultServiceManager()->checkService(String16("x")) == nullptr);
     _exit(0);
 }
 
@@ -95,8 +97,8 @@ void installedRegistryChild() {
     _exit(0);
 }
 
-TEST(DefaultServiceManagerTest, IsOneRegistryCreatedOnFirstUse) {
-    EXPECT_EXIT(firstUseChild(), ::testing::ExitedWithCode(0), "");
+TEST(DefaultServiceManagerTest, WithoutARegistryNothingIsFoundOrRegistered) {
+    EXPECT_EXIT(noRegistryChild(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(DefaultServiceManagerTest, InstalledRegistrySeesTheLookups) {

@@ -1,7 +1,7 @@
 // HostServiceManager: registration, the bounded lookups and concurrent use. Each test uses its
 // own registry; the process's default one is tested in host_default_service_manager_test.
 
-#include <hostbinder/HostServiceManager.h>
+#include <hostservicemanager/HostServiceManager.h>
 
 #include <binder/Binder.h>
 #include <utils/String16.h>

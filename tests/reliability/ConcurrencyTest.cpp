@@ -9,7 +9,7 @@
 
 #include <binder/IInterface.h>
 #include <gtest/gtest.h>
-#include <hostbinder/HostServiceManager.h>
+#include <hostservicemanager/HostServiceManager.h>
 #include <hostprops/HostProperties.h>
 #include <utils/String16.h>
 

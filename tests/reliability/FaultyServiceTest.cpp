@@ -4,7 +4,7 @@
 
 #include <binder/Binder.h>
 #include <gtest/gtest.h>
-#include <hostbinder/HostServiceManager.h>
+#include <hostservicemanager/HostServiceManager.h>
 #include <utils/String16.h>
 
 #include <chrono>

@@ -1,4 +1,5 @@
-// Object lifetimes: every proxy the library creates is freed with its last strong reference, and
+// Object lifetimes: every proxy the library creates lets go of the service with its last strong
+// reference and is freed with its last weak one (the platform's proxies have weak lifetime), and
 // a long run of hints over every path leaves nothing behind. LongHintRun is also what the
 // valgrind entry runs, for leaks outside the reference counts.
 //
@@ -37,6 +38,15 @@ class Lifetime : public zelktest::PublishedServiceTest {
         baseline = zelktest::refCounts(*service);
     }
 
+    // Once the last strong reference to the proxy is gone, it holds no strong reference to the
+    // service; with `weak`, the last weak reference to it, gone too, it is freed and holds
+    // nothing at all. (A leaked or doubly freed proxy shows in the service's counts.)
+    void expectReleasedThenFreed(wp<IZelksvc>& weak) {
+        EXPECT_EQ(service->getStrongCount(), baseline.strong);
+        weak.clear();
+        EXPECT_EQ(zelktest::refCounts(*service), baseline);
+    }
+
     RefCounts baseline{};
 };
 
@@ -46,8 +56,7 @@ TEST_F(Lifetime, LookupProxyIsFreedWithItsLastReference) {
     wp<IZelksvc> weak = intf;
     EXPECT_GT(service->getStrongCount(), baseline.strong);
     intf.clear();
-    EXPECT_EQ(weak.promote(), nullptr);
-    EXPECT_EQ(zelktest::refCounts(*service), baseline);
+    expectReleasedThenFreed(weak);
 }
 
 TEST_F(Lifetime, ProxyReleasedOnAnotherThreadIsFreed) {
@@ -58,8 +67,7 @@ TEST_F(Lifetime, ProxyReleasedOnAnotherThreadIsFreed) {
         proxy->getTemperatureValues();
         proxy.clear();
     }).join();
-    EXPECT_EQ(weak.promote(), nullptr);
-    EXPECT_EQ(zelktest::refCounts(*service), baseline);
+    expectReleasedThenFreed(weak);
 }
 
 // Copies of one proxy used and dropped on many threads at once: whichever drops the last one
@@ -80,8 +88,7 @@ TEST_F(Lifetime, SharedProxyIsFreedByWhicheverThreadDropsItLast) {
     }
     intf.clear();
     for (std::thread& user : users) user.join();
-    EXPECT_EQ(weak.promote(), nullptr);
-    EXPECT_EQ(zelktest::refCounts(*service), baseline);
+    expectReleasedThenFreed(weak);
 }
 
 struct HintPath {

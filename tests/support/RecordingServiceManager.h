@@ -9,7 +9,7 @@
 #include <string>
 
 #include <binder/IServiceManager.h>
-#include <hostbinder/HostServiceManager.h>
+#include <hostservicemanager/HostServiceManager.h>
 
 namespace zelktest {
 

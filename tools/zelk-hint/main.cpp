@@ -18,6 +18,10 @@
 #include <cutils/properties.h>
 #include <utils/String16.h>
 
+#ifdef ZELK_HOST_SERVICE_MANAGER
+#include <hostservicemanager/HostServiceManager.h>
+#endif
+
 #include "IZelksvc.h"
 #include "PrintingZelkService.h"
 #include "TemperatureList.h"
@@ -120,6 +124,9 @@ Options parseOptions(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     const Options options = parseOptions(argc, argv);
+#ifdef ZELK_HOST_SERVICE_MANAGER
+    android::host::setDefaultServiceManager(new android::host::HostServiceManager());
+#endif
 
     for (const auto& [key, value] : options.properties) {
         if (property_set(key.c_str(), value.c_str()) != 0) {

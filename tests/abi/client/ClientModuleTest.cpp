@@ -17,6 +17,7 @@
 
 #include <binder/IInterface.h>
 #include <binder/IServiceManager.h>
+#include <hostservicemanager/HostServiceManager.h>
 #include <utils/String16.h>
 #include <utils/String8.h>
 
@@ -74,6 +75,7 @@ class ClientModule : public testing::Test {
   protected:
     static void SetUpTestSuite() {
         service = new RecordingZelkService();
+        android::host::setDefaultServiceManager(new android::host::HostServiceManager());
         ASSERT_EQ(android::defaultServiceManager()->addService(String16(kZelkServiceName),
                                                                service),
                   android::NO_ERROR);

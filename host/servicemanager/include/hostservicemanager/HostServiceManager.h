@@ -1,10 +1,12 @@
 /*
- * The host's service registry: an in-process stand-in for servicemanager.
+ * The host's service registry: an in-process stand-in for servicemanager, for processes that run
+ * Android's libbinder with no driver (local binders only).
  *
- * defaultServiceManager() returns one HostServiceManager per process, created on first use.
- * Tests may install their own registry (for instance a subclass that records lookups) with
- * android::host::setDefaultServiceManager() before anything calls defaultServiceManager(); the
- * platform's API has no such call.
+ * A process installs one with android::host::setDefaultServiceManager() before anything calls
+ * defaultServiceManager(), which then returns it; the platform's API has no such call. Tests may
+ * install a subclass (for instance one that records lookups). Without one, defaultServiceManager()
+ * returns libbinder's proxy for the context manager, which has no driver to reach: it finds
+ * nothing and registers nothing.
  *
  * Lookup bounds:
  *   getService()     waits up to getServiceTimeout() for the name to be added, then returns null.
@@ -51,7 +53,7 @@ public:
 
 protected:
     ~HostServiceManager() override;
-    // The registry is not itself a binder object here.
+    // The registry is not itself a binder object: no process reaches it across a driver.
     IBinder* onAsBinder() override;
 
 private:
@@ -67,9 +69,10 @@ private:
     std::map<String16, Entry> mServices;
 };
 
-// Installs `sm` as the process's registry. Only before the first defaultServiceManager(): callers
-// already holding the registry would otherwise keep talking to the old one. Aborts when called
-// later, or with a null registry.
+// Installs `sm` as the process's registry, in the static that libbinder's defaultServiceManager()
+// returns once it is set. Only before the first defaultServiceManager(): that call sets the static
+// itself, and callers already holding a registry would keep talking to it. Aborts when called
+// later, or twice, or with a null registry.
 void setDefaultServiceManager(const sp<IServiceManager>& sm);
 
 }  // namespace host

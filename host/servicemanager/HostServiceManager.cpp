@@ -1,10 +1,12 @@
 /*
- * The in-process service registry and the process's default service manager.
+ * The in-process service registry, and its installation as the process's default.
  */
 
 #define LOG_TAG "HostServiceManager"
 
-#include <hostbinder/HostServiceManager.h>
+#include <hostservicemanager/HostServiceManager.h>
+
+#include <private/binder/Static.h>
 
 #include <log/log.h>
 #include <utils/String8.h>
@@ -13,22 +15,8 @@
 #include <stdlib.h>
 
 #include <atomic>
-#include <mutex>
 
 namespace android {
-
-// ---------------------------------------------------------------------------------------------
-// IServiceManager
-
-IServiceManager::IServiceManager() {}
-
-IServiceManager::~IServiceManager() {}
-
-const String16& IServiceManager::getInterfaceDescriptor() const {
-    static const String16 kDescriptor("android.os.IServiceManager");
-    return kDescriptor;
-}
-
 namespace host {
 
 // ---------------------------------------------------------------------------------------------
@@ -133,46 +121,19 @@ Vector<String16> HostServiceManager::listServices(int dumpsysFlags) {
     return names;
 }
 
-}  // namespace host
-
 // ---------------------------------------------------------------------------------------------
 // The process's registry
 
-namespace {
-
-// Set once and never cleared. Callers read it without a lock, so that lookups from many threads
-// do not serialize on it; the mutex only orders the one-time set-up. The registry keeps the
-// strong reference taken at installation for the life of the process.
-std::mutex gDefaultLock;
-std::atomic<IServiceManager*> gDefault{nullptr};
-
-void installLocked(const sp<IServiceManager>& sm) {
-    sm->incStrong(&gDefault);
-    gDefault.store(sm.get(), std::memory_order_release);
-}
-
-}  // namespace
-
-sp<IServiceManager> defaultServiceManager() {
-    IServiceManager* sm = gDefault.load(std::memory_order_acquire);
-    if (sm != nullptr) return sm;
-    std::lock_guard<std::mutex> lock(gDefaultLock);
-    if (gDefault.load(std::memory_order_relaxed) == nullptr) {
-        installLocked(new host::HostServiceManager());
-    }
-    return gDefault.load(std::memory_order_relaxed);
-}
-
-namespace host {
-
+// libbinder's defaultServiceManager() returns gDefaultServiceManager once it is set, and sets it
+// (to its proxy for the context manager) on its first call otherwise; the lock orders both.
 void setDefaultServiceManager(const sp<IServiceManager>& sm) {
     LOG_ALWAYS_FATAL_IF(sm == nullptr, "setDefaultServiceManager: the registry is null");
-    std::lock_guard<std::mutex> lock(gDefaultLock);
-    LOG_ALWAYS_FATAL_IF(gDefault.load(std::memory_order_relaxed) != nullptr,
+    AutoMutex lock(gDefaultServiceManagerLock);
+    LOG_ALWAYS_FATAL_IF(gDefaultServiceManager != nullptr,
                         "setDefaultServiceManager called after the default service manager was "
                         "set up (by defaultServiceManager() or an earlier "
                         "setDefaultServiceManager())");
-    installLocked(sm);
+    gDefaultServiceManager = sm;
 }
 
 }  // namespace host
