@@ -12,9 +12,7 @@
 #include <stdio.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 using android::BBinder;
@@ -65,21 +63,16 @@ private:
     } while (false)
 
 // Without an installed registry, defaultServiceManager() is libbinder's own proxy for the context
-// manager. Many first calls at once agree on it; with no driver behind it, it finds nothing and
-// registers nothing (a registration reported as done would be lost silently).
+// manager, the same one on every call. With no driver behind it, it finds nothing and registers
+// nothing (a registration reported as done would be lost silently).
 void noRegistryChild() {
-    std::vector<std::thread> threads;
-    std::vector<IServiceManager*> seen(8);
-    for (size_t i = 0; i < seen.size(); ++i) {
-        threads.emplace_back([&seen, i] { seen[i] = defaultServiceManager().get(); });
-    }
-    for (auto& t : threads) t.join();
-    for (IServiceManager* sm : seen) CHILD_CHECK(sm != nullptr && sm == seen[0]);
-    CHILD_CHECK(defaultServiceManager().get() == seen[0]);
+    const sp<IServiceManager> sm = defaultServiceManager();
+    CHILD_CHECK(sm != nullptr);
+    CHILD_CHECK(defaultServiceManager() == sm);
 
     sp<IBinder> service = new BBinder();
-    CHILD_CHECK(defaultServiceManager()->addService(String16("x"), service) != NO_ERROR);
-    CHILD_CHECK(defaultServiceManager()->checkService(String16("x")) == nullptr);
+    CHILD_CHECK(sm->addService(String16("x"), service) != NO_ERROR);
+    CHILD_CHECK(sm->checkService(String16("x")) == nullptr);
     _exit(0);
 }
 

@@ -82,7 +82,9 @@ status_t FakeZelkService::onTransact(uint32_t code, const Parcel& data, Parcel* 
         return mStatus;
     }
     if (mRawReply) {
-        reply->setData(mRawReply->data(), mRawReply->size());
+        // Parcel::setData() hands its source to memcpy even for no bytes, and an empty vector's
+        // data() may be null: an empty reply is left as it is, empty.
+        if (!mRawReply->empty()) reply->setData(mRawReply->data(), mRawReply->size());
     } else {
         reply->writeInt32(static_cast<int32_t>(mTemperatures.size()));
         for (float value : mTemperatures) reply->writeFloat(value);
