@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The device build description: Android.bp is formatted as bpfmt wants it, and Debian's
 # mini-soong turns it into a Makefile that builds libzelksvc.so here, against the Debian platform
-# and the host layer's libbinder.so. The library must have the ABI of the CMake build's.
+# and the libbinder.so that platform/ builds. The library must have the ABI of the CMake build's.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$ROOT/scripts/lib/cmake.sh"
-host_build="$ROOT/build/device-host"
+platform_build="$ROOT/build/device-platform"
 scratch="$ROOT/build/device-soong"
 
 echo "--- bpfmt"
@@ -16,11 +16,11 @@ if [ -n "$diff_output" ]; then
     exit 1
 fi
 
-# libbinder is no Debian package: the host layer provides it.
-echo "--- host libbinder: $host_build"
-zelk_configure "$host_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_BUILD_TESTS=OFF \
+# libbinder is no Debian package: platform/ builds Android 10's own.
+echo "--- libbinder: $platform_build"
+zelk_configure "$platform_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_BUILD_TESTS=OFF \
     -DZELK_BUILD_TOOLS=OFF
-cmake --build "$host_build" -j "$JOBS" --target binder
+cmake --build "$platform_build" -j "$JOBS" --target android10_binder
 
 # mini-soong writes paths relative to the recipe, so the scratch folder mirrors the module's
 # files. It takes libbinder for a module of the same tree, whose libbinder.so the rule expects
@@ -29,7 +29,7 @@ echo "--- mini-soong: $scratch"
 rm -rf "$scratch"
 mkdir -p "$scratch"
 ln -s "$ROOT/Android.bp" "$ROOT/src" "$ROOT/include" "$scratch/"
-cp "$host_build/out/libbinder.so" "$scratch/"
+cp "$platform_build/out/libbinder.so" "$scratch/"
 (cd "$scratch" && mini-soong Android.bp Makefile)
 
 # Flags given to make replace the Makefile's own (Debian's defaults, C++11). The platform's

@@ -1,5 +1,5 @@
-// The bytes the proxy writes and reads, and the reply a service writes with the stand-in's
-// Parcel, against the golden records that Android 10's own Parcel is checked against too.
+// The bytes the proxy writes and reads, and the reply a service writes, with Android 10's own
+// Parcel in process, against the golden records that the bytes across the driver are held to.
 
 #include <vector>
 

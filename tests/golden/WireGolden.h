@@ -1,5 +1,5 @@
 // The protocol's golden bytes (tests/data/wire-golden.txt) and the calls that produce them.
-// The same records check the in-process stand-in's Parcel and Android 10's own.
+// The same records check Android 10's Parcel in process and the bytes that cross the driver.
 
 #ifndef ZELK_TESTS_WIRE_GOLDEN_H
 #define ZELK_TESTS_WIRE_GOLDEN_H
