@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real platform: Android 10's libbinder and servicemanagers built from source, and the
-# cross-process suite run against them on the kernel's binder driver, in the VM: an x86-64 build
-# in the x86-64 VM and a 32-bit Arm build (the device's architecture) in the Arm VM. Per
-# architecture, one batch of boots for the VM runner's own checks and one boot for the suite.
+# cross-process suite and Android's own binder suites (platform/tests) run against them on the
+# kernel's binder driver, in the VM: an x86-64 build in the x86-64 VM and a 32-bit Arm build (the
+# device's architecture) in the Arm VM. Per architecture, one batch of boots for the VM runner's
+# own checks and one boot for both suites.
 #
 # Then the x86-64 suite once more, with the library, Android 10's libbinder and servicemanager,
 # the service and the test programs built with AddressSanitizer and UndefinedBehaviorSanitizer
@@ -43,7 +44,8 @@ for arch in ${ZELK_BINDER_ARCHES:-x86_64 armhf}; do
         continue
     fi
     # What runs there is 32-bit Arm code throughout.
-    for program in "$build"/out/*.so "$build"/out/vndservicemanager "$build"/out/*_test; do
+    for program in "$build"/out/*.so "$build"/out/*servicemanager "$build"/out/*_test \
+                   "$build"/out/binder*Test "$build"/out/aosp_*; do
         header=$(readelf -h "$program")
         if ! grep -q 'Class: *ELF32' <<<"$header" || ! grep -q 'Machine: *ARM' <<<"$header"; then
             echo "not a 32-bit Arm file: $program" >&2

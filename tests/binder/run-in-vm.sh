@@ -1,7 +1,9 @@
 #!/bin/sh
 # Guest side of the cross-process suite: starts vndservicemanager on /dev/vndbinder as the
 # context manager, runs the android10 build's tests one at a time against it, and ends it by its
-# pid. Runs inside the binder VM, with BUILD shared writable:
+# pid. /dev/binder is left without one: the tests that need a manager there start their own
+# (binder.faults, aosp.binderDriverInterfaceTest). Runs inside the binder VM, with BUILD shared
+# writable:
 #
 #   vm/run.sh --share BUILD -- sh tests/binder/run-in-vm.sh BUILD [CTEST_ARG]...
 #   vm/run.sh --arch armhf --share BUILD -- sh tests/binder/run-in-vm.sh --tests LIST BUILD
@@ -52,10 +54,10 @@ while IFS= read -r line; do
     (cd "$folder" && exec timeout "$timeout" "$@") > "$log" 2>&1 < /dev/null || status=$?
     seconds=$(($(date +%s) - start))
     if [ "$status" = 0 ]; then
-        printf '%2d/%d Test: %-24s Passed  %4d s\n' "$n" "$total" "$name" "$seconds"
+        printf '%2d/%d Test: %-32s Passed  %4d s\n' "$n" "$total" "$name" "$seconds"
     else
         [ "$status" != 143 ] || status="143 (timed out after $timeout s)"
-        printf '%2d/%d Test: %-24s FAILED  %4d s, status %s\n' "$n" "$total" "$name" "$seconds" \
+        printf '%2d/%d Test: %-32s FAILED  %4d s, status %s\n' "$n" "$total" "$name" "$seconds" \
             "$status"
         cat "$log"
         failed="$failed $name"
