@@ -20,8 +20,9 @@ using zelktest::ChildProcess;
 using zelktest::readFile;
 
 // In the order the checker runs them.
-const std::vector<std::string> kChecks{"registered", "set-app-info", "set-app-info-edges",
-                                       "temperatures-shape", "bad-token", "unknown-code", "load"};
+const std::vector<std::string> kChecks{
+        "registered",   "set-app-info", "set-app-info-edges", "temperatures-shape", "bad-token",
+        "unknown-code", "load"};
 
 struct Verdict {
     std::string check;
@@ -64,7 +65,7 @@ CheckerRun runChecker(const std::vector<std::string>& args) {
 class Conformance : public zelktest::ServiceFixture {};
 
 TEST_F(Conformance, ZelksvcServicePassesEveryCheck) {
-    startService({"--quiet"}, false);
+    startService({"--quiet", "--temperatures", "36.5,41.25"}, false);
     const CheckerRun run = runChecker({});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.checks(), kChecks) << run.output;
@@ -90,31 +91,50 @@ TEST_F(Conformance, EachFaultyServiceIsCaughtByItsOwnCheckAlone) {
     const std::string faulty = ZELK_FAULTY_SERVICE_PROGRAM;
     const std::string good = ZELK_SERVICE_PROGRAM;
     const std::vector<FaultCase> cases{
-            {"first setAppInfo refused", {faulty, "--fault", "first-set-app-info-refused"},
-             "set-app-info", "expected 0 (OK), got -38 (INVALID_OPERATION)"},
-            {"long package refused", {faulty, "--fault", "long-package-refused"},
-             "set-app-info-edges", "64 KiB package name: expected 0 (OK), got -22 (BAD_VALUE)"},
-            {"AIDL-style reply", {faulty, "--fault", "aidl-reply"}, "temperatures-shape",
+            {"first setAppInfo refused",
+             {faulty, "--fault", "first-set-app-info-refused"},
+             "set-app-info",
+             "expected 0 (OK), got -38 (INVALID_OPERATION)"},
+            {"long package refused",
+             {faulty, "--fault", "long-package-refused"},
+             "set-app-info-edges",
+             "64 KiB package name: expected 0 (OK), got -22 (BAD_VALUE)"},
+            {"AIDL-style reply",
+             {faulty, "--fault", "aidl-reply"},
+             "temperatures-shape",
              "a status word before the count (AIDL-style reply?): got 0, then count 2 and 2 "
              "floats (16 bytes)"},
             {"count above the values",
              {good, "--quiet", "--temperatures", "36.5,41.25,-0", "--reply-count", "5"},
-             "temperatures-shape", "5 values announced, 3 sent"},
+             "temperatures-shape",
+             "5 values announced, 3 sent"},
             {"count below the values",
              {good, "--quiet", "--temperatures", "36.5,41.25,-0", "--reply-count", "1"},
-             "temperatures-shape", "1 values announced, 3 sent"},
-            {"negative count", {good, "--quiet", "--reply-count", "-1"}, "temperatures-shape",
+             "temperatures-shape",
+             "1 values announced, 3 sent"},
+            {"negative count",
+             {good, "--quiet", "--reply-count", "-1"},
+             "temperatures-shape",
              "got a negative count -1 and 0 floats (4 bytes)"},
             {"reply cut short",
              {good, "--quiet", "--temperatures", "36.5,41.25", "--reply-cut", "2"},
-             "temperatures-shape", "got 10 bytes, not a whole number of 4-byte items"},
-            {"no count at all", {good, "--quiet", "--reply-cut", "4"}, "temperatures-shape",
+             "temperatures-shape",
+             "got 10 bytes, not a whole number of 4-byte items"},
+            {"no count at all",
+             {good, "--quiet", "--reply-cut", "4"},
+             "temperatures-shape",
              "got 0 bytes, too few to hold the count"},
-            {"any token accepted", {faulty, "--fault", "any-token"}, "bad-token",
+            {"any token accepted",
+             {faulty, "--fault", "any-token"},
+             "bad-token",
              "setAppInfo got 0 (OK); getTemperatureValues got 0 (OK)"},
-            {"unknown codes accepted", {faulty, "--fault", "unknown-code-ok"}, "unknown-code",
+            {"unknown codes accepted",
+             {faulty, "--fault", "unknown-code-ok"},
+             "unknown-code",
              "code 3 got 0 (OK); code 16777215 got 0 (OK)"},
-            {"table full after 100 hints", {faulty, "--fault", "table-full"}, "load",
+            {"table full after 100 hints",
+             {faulty, "--fault", "table-full"},
+             "load",
              "200 setAppInfo transactions (4 threads x 50): expected each 0 (OK), 106 did not "
              "(106 got -12 (NO_MEMORY))"},
     };

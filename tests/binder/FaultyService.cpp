@@ -66,8 +66,7 @@ class FaultyService : public ZelkService {
     explicit FaultyService(Fault fault) : ZelkService(stdout, quietOptions()), mFault(fault) {}
 
   protected:
-    status_t onTransact(uint32_t code, const Parcel& data, Parcel* reply,
-                        uint32_t flags) override {
+    status_t onTransact(uint32_t code, const Parcel& data, Parcel* reply, uint32_t flags) override {
         switch (mFault) {
             case Fault::kFirstSetAppInfoRefused:
                 if (code == SET_APP_INFO && !mReady.exchange(true)) {

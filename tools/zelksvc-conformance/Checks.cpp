@@ -64,6 +64,14 @@ status_t send(const sp<IBinder>& service, uint32_t code, const Bytes& request,
     return service->transact(code, data, reply != nullptr ? reply : &unused, 0);
 }
 
+// The golden setAppInfo request and the call that writes it, "setAppInfo(77, "appone", "2.1")".
+const zelktest::GoldenAppInfo& kGoldenCall = zelktest::kGoldenAppInfos[0];
+
+std::string goldenCallText() {
+    return "setAppInfo(" + std::to_string(kGoldenCall.pid) + ", \"" + kGoldenCall.pkg_name +
+           "\", \"" + kGoldenCall.ver + "\")";
+}
+
 std::string descriptorText() {
     return String8(IZelksvc::descriptor).c_str();
 }
@@ -74,9 +82,9 @@ double percentile(const std::vector<double>& sorted, double q) {
     return sorted[static_cast<size_t>(q * static_cast<double>(sorted.size() - 1) + 0.5)];
 }
 
-std::string joined(const std::vector<std::string>& parts) {
+std::string joined(const std::vector<std::string>& parts, const char* separator = "; ") {
     std::string text;
-    for (const std::string& part : parts) text += (text.empty() ? "" : "; ") + part;
+    for (const std::string& part : parts) text += (text.empty() ? "" : separator) + part;
     return text;
 }
 
@@ -114,26 +122,29 @@ std::string statusText(status_t status) {
 }
 
 CheckResult checkSetAppInfo(const sp<IBinder>& service) {
-    const status_t status = send(service, IZelksvc::SET_APP_INFO,
-                                 zelktest::goldenBytes(zelktest::kGoldenAppInfos[0].record));
+    const status_t status =
+            send(service, IZelksvc::SET_APP_INFO, zelktest::goldenBytes(kGoldenCall.record));
     if (status == android::OK) {
-        return {true, "setAppInfo(77, \"appone\", \"2.1\") got " + statusText(status)};
+        return {true, goldenCallText() + " got " + statusText(status)};
     }
-    return {false, "setAppInfo(77, \"appone\", \"2.1\"): expected " + statusText(android::OK) +
-                           ", got " + statusText(status) +
+    return {false, goldenCallText() + ": expected " + statusText(android::OK) + ", got " +
+                           statusText(status) +
                            " (the client reports such a hint as not delivered)"};
 }
 
 CheckResult checkSetAppInfoEdges(const sp<IBinder>& service) {
     const std::string token = descriptorText();
+    const unsigned pid = kGoldenCall.pid;
+    const std::string pkg_name = kGoldenCall.pkg_name;
+    const std::string ver = kGoldenCall.ver;
     const struct {
         const char* name;
         Bytes request;
     } cases[] = {
-            {"empty version", appInfoRequest(token.c_str(), 77, "appone", "")},
-            {"pid 0xffffffff", appInfoRequest(token.c_str(), 0xffffffffu, "appone", "2.1")},
+            {"empty version", appInfoRequest(token.c_str(), pid, pkg_name, "")},
+            {"pid 0xffffffff", appInfoRequest(token.c_str(), 0xffffffffu, pkg_name, ver)},
             {"64 KiB package name",
-             appInfoRequest(token.c_str(), 77, std::string(64 * 1024, 'p'), "2.1")},
+             appInfoRequest(token.c_str(), pid, std::string(64 * 1024, 'p'), ver)},
     };
     std::vector<std::string> failures;
     for (const auto& c : cases) {
@@ -143,10 +154,10 @@ CheckResult checkSetAppInfoEdges(const sp<IBinder>& service) {
                                ", got " + statusText(status));
         }
     }
-    const status_t after = send(service, IZelksvc::SET_APP_INFO,
-                                zelktest::goldenBytes(zelktest::kGoldenAppInfos[0].record));
+    const status_t after =
+            send(service, IZelksvc::SET_APP_INFO, zelktest::goldenBytes(kGoldenCall.record));
     if (after != android::OK) {
-        failures.push_back("afterwards, setAppInfo(77, \"appone\", \"2.1\"): expected " +
+        failures.push_back("afterwards, " + goldenCallText() + ": expected " +
                            statusText(android::OK) + ", got " + statusText(after) +
                            " (the service stopped answering)");
     }
@@ -156,9 +167,9 @@ CheckResult checkSetAppInfoEdges(const sp<IBinder>& service) {
 }
 
 CheckResult checkTemperaturesShape(const sp<IBinder>& service) {
+    const Bytes request = zelktest::goldenBytes(zelktest::kGoldenTemperatureRequest);
     Parcel reply;
-    const status_t status = send(service, IZelksvc::GET_TEMPERATURE_VALUES,
-                                 zelktest::goldenBytes(zelktest::kGoldenTemperatureRequest), &reply);
+    const status_t status = send(service, IZelksvc::GET_TEMPERATURE_VALUES, request, &reply);
     if (status != android::OK) {
         return {false, "getTemperatureValues(): expected " + statusText(android::OK) +
                                " and a count N, then N floats; got " + statusText(status)};
@@ -172,7 +183,8 @@ CheckResult checkBadToken(const sp<IBinder>& service) {
         uint32_t code;
         Bytes request;
     } cases[] = {
-            {"setAppInfo", IZelksvc::SET_APP_INFO, appInfoRequest(kWrongToken, 77, "appone", "2.1")},
+            {"setAppInfo", IZelksvc::SET_APP_INFO,
+             appInfoRequest(kWrongToken, kGoldenCall.pid, kGoldenCall.pkg_name, kGoldenCall.ver)},
             {"getTemperatureValues", IZelksvc::GET_TEMPERATURE_VALUES, tokenRequest(kWrongToken)},
     };
     std::vector<std::string> refused;
@@ -201,11 +213,12 @@ CheckResult checkUnknownCode(const sp<IBinder>& service) {
     if (passed) return {true, joined(got)};
     return {false, "expected " + statusText(android::UNKNOWN_TRANSACTION) +
                            " for codes the interface does not define (BBinder::onTransact's "
-                           "answer); " + joined(got)};
+                           "answer); " +
+                           joined(got)};
 }
 
 CheckResult checkLoad(const sp<IBinder>& service, unsigned threads, unsigned hints) {
-    const Bytes request = zelktest::goldenBytes(zelktest::kGoldenAppInfos[0].record);
+    const Bytes request = zelktest::goldenBytes(kGoldenCall.record);
     std::mutex lock;
     std::vector<double> latenciesMs;
     std::map<status_t, unsigned> failures;
@@ -246,8 +259,7 @@ CheckResult checkLoad(const sp<IBinder>& service, unsigned threads, unsigned hin
         failed += count;
         statuses.push_back(std::to_string(count) + " got " + statusText(status));
     }
-    std::string counts;
-    for (const std::string& part : statuses) counts += (counts.empty() ? "" : ", ") + part;
     return {false, run + ": expected each " + statusText(android::OK) + ", " +
-                           std::to_string(failed) + " did not (" + counts + "); " + figures};
+                           std::to_string(failed) + " did not (" + joined(statuses, ", ") + "); " +
+                           figures};
 }

@@ -115,8 +115,7 @@ int main(int argc, char** argv) {
     // checkService never waits: a service that is not registered now is reported at once, in
     // the library's words.
     const android::sp<android::IBinder> service =
-            android::defaultServiceManager()->checkService(
-                    android::String16(options.name.c_str()));
+            android::defaultServiceManager()->checkService(android::String16(options.name.c_str()));
     const std::string lookup = "checkService(\"" + options.name + "\")";
     if (service == nullptr) {
         report.line("registered", {false, options.name + " not alive: " + lookup +
