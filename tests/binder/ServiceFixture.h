@@ -55,16 +55,16 @@ inline std::vector<Received> parseRecord(const std::string& text) {
     return received;
 }
 
-inline bool serviceRegistered() {
-    return android::defaultServiceManager()->checkService(android::String16(kZelkServiceName)) !=
-           nullptr;
+inline bool serviceRegistered(const char* name = kZelkServiceName) {
+    return android::defaultServiceManager()->checkService(android::String16(name)) != nullptr;
 }
 
 // Polls the registry until the name is there (or gone); false when it did not happen in time.
 inline bool waitForRegistration(bool registered,
-                                std::chrono::milliseconds bound = std::chrono::milliseconds(5000)) {
+                                std::chrono::milliseconds bound = std::chrono::milliseconds(5000),
+                                const char* name = kZelkServiceName) {
     const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (serviceRegistered() != registered) {
+    while (serviceRegistered(name) != registered) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -99,6 +99,11 @@ class ServiceFixture : public testing::Test {
         std::vector<std::string> argv{ZELK_SERVICE_PROGRAM};
         if (recorded) argv.insert(argv.end(), {"--record", record});
         argv.insert(argv.end(), extra.begin(), extra.end());
+        startProgram(argv);
+    }
+
+    // Another program that registers "zelksvc", in place of zelksvc-service.
+    void startProgram(const std::vector<std::string>& argv) {
         service = std::make_unique<ChildProcess>(argv, serviceOutput);
         ASSERT_TRUE(service->started());
         ASSERT_TRUE(waitForRegistration(true)) << readFile(serviceOutput);

@@ -6,10 +6,12 @@
 #include <string.h>
 
 #include <cfloat>
-#include <fstream>
 #include <sstream>
 
 namespace zelktest {
+
+// The golden file's text, compiled in (WireGoldenText.cpp.in).
+extern const char kWireGoldenText[];
 
 std::vector<float> goldenTemperatures() {
     const uint32_t bits[] = {0x42120000u, 0x80000000u, 0x00000001u, 0x7f7fffffu, 0xc3889333u};
@@ -27,20 +29,19 @@ std::vector<uint32_t> floatBits(const std::vector<float>& values) {
 namespace {
 
 [[noreturn]] void fail(const std::string& message) {
-    fprintf(stderr, "wire golden file %s: %s\n", ZELK_WIRE_GOLDEN_FILE, message.c_str());
+    fprintf(stderr, "tests/golden/wire-golden.txt: %s\n", message.c_str());
     abort();
 }
 
 }  // namespace
 
 std::vector<uint8_t> goldenBytes(const std::string& record) {
-    std::ifstream file(ZELK_WIRE_GOLDEN_FILE);
-    if (!file) fail("cannot be read");
+    std::istringstream text(kWireGoldenText);
     const std::string header = record + ":";
     std::string line;
     bool inRecord = false;
     std::vector<uint8_t> bytes;
-    while (std::getline(file, line)) {
+    while (std::getline(text, line)) {
         if (line.empty() || line[0] == '#') {
             if (inRecord && line.empty()) break;
             continue;

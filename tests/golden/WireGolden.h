@@ -1,5 +1,6 @@
-// The protocol's golden bytes (tests/data/wire-golden.txt) and the calls that produce them.
-// The same records check Android 10's Parcel in process and the bytes that cross the driver.
+// The protocol's golden bytes (tests/golden/wire-golden.txt, compiled in) and the calls that
+// produce them. The same records check Android 10's Parcel in process and the bytes that cross
+// the driver, and zelksvc-conformance sends them to a live service.
 
 #ifndef ZELK_TESTS_WIRE_GOLDEN_H
 #define ZELK_TESTS_WIRE_GOLDEN_H
@@ -33,8 +34,9 @@ std::vector<float> goldenTemperatures();
 // The bit patterns of `values`, so that -0.0 and denormals compare exactly.
 std::vector<uint32_t> floatBits(const std::vector<float>& values);
 
-// The bytes of one record of the golden file. Aborts with a message when the file or the record
-// is missing, since every caller is a test that cannot go on without it.
+// The bytes of one record of the golden file. Aborts with a message when the record is missing
+// or malformed: a caller cannot go on without it, and the tests that read every record catch it
+// first.
 std::vector<uint8_t> goldenBytes(const std::string& record);
 
 }  // namespace zelktest

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Guest side of the demo over the real platform: three processes on the kernel's binder driver.
+# Guest side of the demo on the driver: three processes on the kernel's binder driver.
 # vndservicemanager serves /dev/vndbinder, zelksvc-service registers "zelksvc" with it, and
 # zelk-hint (the hint host) loads libzelksvc.so and sends the hints. Runs inside the binder VM:
 #
@@ -9,6 +9,7 @@
 #
 # The arguments are zelk-hint's. --no-service leaves the service out; --temperatures LIST is
 # served by the service as well. With none, the one sample hint zelk-hint sends by default.
+# With the service, zelksvc-conformance checks it last (its per-transaction lines hidden then).
 set -eu
 out="${1:?usage: binder-demo.sh OUT [ZELK_HINT_ARG]...}"
 shift
@@ -36,9 +37,10 @@ if [ "$start_service" = yes ]; then
     # The service's lines pass through a FIFO to the console as it writes them; a flag file
     # marks its registration. (busybox's tail -f polls only once a second.)
     fifo=/tmp/zelksvc-service.fifo registered=/tmp/zelksvc-service.registered
+    hidden=/tmp/zelksvc-service.hidden
     mkfifo "$fifo"
     while IFS= read -r line; do
-        printf '%s\n' "$line"
+        [ -e "$hidden" ] || printf '%s\n' "$line"
         case "$line" in *registered*) : > "$registered" ;; esac
     done < "$fifo" &
     pids="$! $pids"
@@ -61,4 +63,9 @@ fi
 status=0
 "$out/zelk-hint" --no-service "$@" || status=$?
 sleep 0.1  # lets the service's last lines reach the console
+if [ "$start_service" = yes ]; then
+    : > "$hidden"
+    echo "[demo] zelksvc-conformance checks the service against the wire contract"
+    "$out/zelksvc-conformance" || status=$?
+fi
 exit "$status"

@@ -1,0 +1,172 @@
+// binder_faulty_service --fault FAULT [--name NAME]: zelksvc-service's service with one mistake
+// a service writer can make, for the conformance checker's tests. Each fault breaks one rule of
+// the contract and keeps every other, so that exactly one check catches it:
+//
+//   first-set-app-info-refused  the first setAppInfo gets INVALID_OPERATION (not ready yet)
+//   long-package-refused        a package name over 4 KiB gets BAD_VALUE
+//   aidl-reply                  getTemperatureValues replies with a status word before the count
+//   any-token                   the interface token is skipped, not checked
+//   unknown-code-ok             codes the interface does not define get OK
+//   table-full                  setAppInfo gets NO_MEMORY after its first 100 hints
+//
+// The faults of the temperature reply's count and length come from zelksvc-service's own
+// --reply-count and --reply-cut.
+
+#include <stdio.h>
+#include <string.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include <binder/IPCThreadState.h>
+#include <binder/IServiceManager.h>
+#include <binder/Parcel.h>
+#include <binder/ProcessState.h>
+#include <utils/String16.h>
+#include <utils/String8.h>
+
+#include "IZelksvc.h"
+#include "ZelkService.h"
+
+namespace {
+
+using android::Parcel;
+// CHECK_INTERFACE names it unqualified, as code inside namespace android does.
+using android::PERMISSION_DENIED;
+using android::status_t;
+using android::String8;
+
+enum class Fault {
+    kFirstSetAppInfoRefused,
+    kLongPackageRefused,
+    kAidlReply,
+    kAnyToken,
+    kUnknownCodeOk,
+    kTableFull,
+};
+
+constexpr struct {
+    const char* name;
+    Fault fault;
+} kFaults[] = {
+        {"first-set-app-info-refused", Fault::kFirstSetAppInfoRefused},
+        {"long-package-refused", Fault::kLongPackageRefused},
+        {"aidl-reply", Fault::kAidlReply},
+        {"any-token", Fault::kAnyToken},
+        {"unknown-code-ok", Fault::kUnknownCodeOk},
+        {"table-full", Fault::kTableFull},
+};
+
+constexpr size_t kLongPackageBytes = 4096;
+constexpr unsigned kTableSize = 100;
+
+class FaultyService : public ZelkService {
+  public:
+    explicit FaultyService(Fault fault) : ZelkService(stdout, quietOptions()), mFault(fault) {}
+
+  protected:
+    status_t onTransact(uint32_t code, const Parcel& data, Parcel* reply, uint32_t flags) override {
+        switch (mFault) {
+            case Fault::kFirstSetAppInfoRefused:
+                if (code == SET_APP_INFO && !mReady.exchange(true)) {
+                    return android::INVALID_OPERATION;
+                }
+                break;
+            case Fault::kLongPackageRefused:
+                if (code == SET_APP_INFO) {
+                    CHECK_INTERFACE(IZelksvc, data, reply);
+                    data.readInt32();
+                    if (data.readString8().size() > kLongPackageBytes) return android::BAD_VALUE;
+                    data.setDataPosition(0);
+                }
+                break;
+            case Fault::kAidlReply:
+                if (code == GET_TEMPERATURE_VALUES) {
+                    CHECK_INTERFACE(IZelksvc, data, reply);
+                    reply->writeNoException();
+                    return writeValues(reply);
+                }
+                break;
+            case Fault::kAnyToken:
+                if (code == SET_APP_INFO || code == GET_TEMPERATURE_VALUES) {
+                    return onTransactSkippingToken(code, data, reply);
+                }
+                break;
+            case Fault::kUnknownCodeOk:
+                if (code > GET_TEMPERATURE_VALUES && code <= LAST_CALL_TRANSACTION) {
+                    return android::NO_ERROR;
+                }
+                break;
+            case Fault::kTableFull:
+                if (code == SET_APP_INFO && ++mHints > kTableSize) return android::NO_MEMORY;
+                break;
+        }
+        return ZelkService::onTransact(code, data, reply, flags);
+    }
+
+  private:
+    static ZelkServiceOptions quietOptions() {
+        ZelkServiceOptions options;
+        options.quiet = true;
+        options.temperatures = {36.5f, 41.25f};
+        return options;
+    }
+
+    // The count and the values, as the contract has them.
+    status_t writeValues(Parcel* reply) {
+        const std::vector<float> values = getTemperatureValues();
+        reply->writeInt32(static_cast<int32_t>(values.size()));
+        for (float value : values) reply->writeFloat(value);
+        return android::NO_ERROR;
+    }
+
+    // Reads past the token's three fields without comparing the descriptor.
+    status_t onTransactSkippingToken(uint32_t code, const Parcel& data, Parcel* reply) {
+        data.readInt32();
+        data.readInt32();
+        data.readString16();
+        if (code == GET_TEMPERATURE_VALUES) return writeValues(reply);
+        const int32_t pid = data.readInt32();
+        const String8 pkg_name = data.readString8();
+        const String8 ver = data.readString8();
+        setAppInfo(static_cast<unsigned int>(pid), pkg_name, ver);
+        return android::NO_ERROR;
+    }
+
+    const Fault mFault;
+    std::atomic<bool> mReady{false};
+    std::atomic<unsigned> mHints{0};
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* faultName = nullptr;
+    std::string name = kZelkServiceName;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (strcmp(argv[i], "--fault") == 0) faultName = argv[i + 1];
+        if (strcmp(argv[i], "--name") == 0) name = argv[i + 1];
+    }
+    const Fault* fault = nullptr;
+    for (const auto& entry : kFaults) {
+        if (faultName != nullptr && strcmp(entry.name, faultName) == 0) fault = &entry.fault;
+    }
+    if (fault == nullptr) {
+        fprintf(stderr, "usage: %s --fault FAULT [--name NAME]\n", argv[0]);
+        return 2;
+    }
+
+    android::ProcessState::self()->setThreadPoolMaxThreadCount(3);
+    android::sp<FaultyService> service = new FaultyService(*fault);
+    const status_t status =
+            android::defaultServiceManager()->addService(android::String16(name.c_str()), service);
+    if (status != android::OK) {
+        fprintf(stderr, "cannot register \"%s\": status %d\n", name.c_str(), status);
+        return 1;
+    }
+    printf("[faulty] registered \"%s\" with fault %s\n", name.c_str(), faultName);
+    fflush(stdout);
+    android::IPCThreadState::self()->joinThreadPool();
+    return 0;
+}

@@ -1,0 +1,265 @@
+#include "Checks.h"
+
+#include <stdio.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <binder/Parcel.h>
+#include <utils/String16.h>
+#include <utils/String8.h>
+
+#include "IZelksvc.h"
+#include "TemperatureReply.h"
+#include "WireGolden.h"
+
+using android::IBinder;
+using android::Parcel;
+using android::sp;
+using android::status_t;
+using android::String16;
+using android::String8;
+
+namespace {
+
+constexpr char kWrongToken[] = "Zelksvx";
+// Codes no "zelksvc" transaction uses: the one after the last, and the top of the user range.
+constexpr uint32_t kUnknownCodes[] = {IZelksvc::GET_TEMPERATURE_VALUES + 1,
+                                      IBinder::LAST_CALL_TRANSACTION};
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes bytesOf(const Parcel& data) {
+    return Bytes(data.data(), data.data() + data.dataSize());
+}
+
+// setAppInfo's request as the library writes it, under the interface token `token`.
+Bytes appInfoRequest(const char* token, uint32_t pid, const std::string& pkg_name,
+                     const std::string& ver) {
+    Parcel data;
+    data.writeInterfaceToken(String16(token));
+    data.writeInt32(static_cast<int32_t>(pid));
+    data.writeString8(String8(pkg_name.data(), pkg_name.size()));
+    data.writeString8(String8(ver.data(), ver.size()));
+    return bytesOf(data);
+}
+
+// A request that is the interface token `token` alone.
+Bytes tokenRequest(const char* token) {
+    Parcel data;
+    data.writeInterfaceToken(String16(token));
+    return bytesOf(data);
+}
+
+// Sends `request` as it is, synchronously.
+status_t send(const sp<IBinder>& service, uint32_t code, const Bytes& request,
+              Parcel* reply = nullptr) {
+    Parcel data;
+    data.setData(request.data(), request.size());
+    Parcel unused;
+    return service->transact(code, data, reply != nullptr ? reply : &unused, 0);
+}
+
+// The golden setAppInfo request and the call that writes it, "setAppInfo(77, "appone", "2.1")".
+const zelktest::GoldenAppInfo& kGoldenCall = zelktest::kGoldenAppInfos[0];
+
+std::string goldenCallText() {
+    return "setAppInfo(" + std::to_string(kGoldenCall.pid) + ", \"" + kGoldenCall.pkg_name +
+           "\", \"" + kGoldenCall.ver + "\")";
+}
+
+std::string descriptorText() {
+    return String8(IZelksvc::descriptor).c_str();
+}
+
+// The value at fraction q of the sorted samples (nearest rank).
+double percentile(const std::vector<double>& sorted, double q) {
+    if (sorted.empty()) return 0;
+    return sorted[static_cast<size_t>(q * static_cast<double>(sorted.size() - 1) + 0.5)];
+}
+
+std::string joined(const std::vector<std::string>& parts, const char* separator = "; ") {
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : separator) + part;
+    return text;
+}
+
+}  // namespace
+
+std::string statusText(status_t status) {
+    static constexpr struct {
+        status_t status;
+        const char* name;
+    } kNames[] = {
+            {android::OK, "OK"},
+            {android::UNKNOWN_ERROR, "UNKNOWN_ERROR"},
+            {android::NO_MEMORY, "NO_MEMORY"},
+            {android::INVALID_OPERATION, "INVALID_OPERATION"},
+            {android::BAD_VALUE, "BAD_VALUE"},
+            {android::BAD_TYPE, "BAD_TYPE"},
+            {android::NAME_NOT_FOUND, "NAME_NOT_FOUND"},
+            {android::PERMISSION_DENIED, "PERMISSION_DENIED"},
+            {android::NO_INIT, "NO_INIT"},
+            {android::ALREADY_EXISTS, "ALREADY_EXISTS"},
+            {android::DEAD_OBJECT, "DEAD_OBJECT"},
+            {android::FAILED_TRANSACTION, "FAILED_TRANSACTION"},
+            {android::BAD_INDEX, "BAD_INDEX"},
+            {android::NOT_ENOUGH_DATA, "NOT_ENOUGH_DATA"},
+            {android::WOULD_BLOCK, "WOULD_BLOCK"},
+            {android::TIMED_OUT, "TIMED_OUT"},
+            {android::UNKNOWN_TRANSACTION, "UNKNOWN_TRANSACTION"},
+            {android::FDS_NOT_ALLOWED, "FDS_NOT_ALLOWED"},
+            {android::UNEXPECTED_NULL, "UNEXPECTED_NULL"},
+    };
+    for (const auto& entry : kNames) {
+        if (entry.status == status) return std::to_string(status) + " (" + entry.name + ")";
+    }
+    return std::to_string(status);
+}
+
+CheckResult checkSetAppInfo(const sp<IBinder>& service) {
+    const status_t status =
+            send(service, IZelksvc::SET_APP_INFO, zelktest::goldenBytes(kGoldenCall.record));
+    if (status == android::OK) {
+        return {true, goldenCallText() + " got " + statusText(status)};
+    }
+    return {false, goldenCallText() + ": expected " + statusText(android::OK) + ", got " +
+                           statusText(status) +
+                           " (the client reports such a hint as not delivered)"};
+}
+
+CheckResult checkSetAppInfoEdges(const sp<IBinder>& service) {
+    const std::string token = descriptorText();
+    const unsigned pid = kGoldenCall.pid;
+    const std::string pkg_name = kGoldenCall.pkg_name;
+    const std::string ver = kGoldenCall.ver;
+    const struct {
+        const char* name;
+        Bytes request;
+    } cases[] = {
+            {"empty version", appInfoRequest(token.c_str(), pid, pkg_name, "")},
+            {"pid 0xffffffff", appInfoRequest(token.c_str(), 0xffffffffu, pkg_name, ver)},
+            {"64 KiB package name",
+             appInfoRequest(token.c_str(), pid, std::string(64 * 1024, 'p'), ver)},
+    };
+    std::vector<std::string> failures;
+    for (const auto& c : cases) {
+        const status_t status = send(service, IZelksvc::SET_APP_INFO, c.request);
+        if (status != android::OK) {
+            failures.push_back(std::string(c.name) + ": expected " + statusText(android::OK) +
+                               ", got " + statusText(status));
+        }
+    }
+    const status_t after =
+            send(service, IZelksvc::SET_APP_INFO, zelktest::goldenBytes(kGoldenCall.record));
+    if (after != android::OK) {
+        failures.push_back("afterwards, " + goldenCallText() + ": expected " +
+                           statusText(android::OK) + ", got " + statusText(after) +
+                           " (the service stopped answering)");
+    }
+    if (!failures.empty()) return {false, joined(failures)};
+    return {true, "empty version, pid 0xffffffff, 64 KiB package name: each got " +
+                          statusText(android::OK) + "; still answering afterwards"};
+}
+
+CheckResult checkTemperaturesShape(const sp<IBinder>& service) {
+    const Bytes request = zelktest::goldenBytes(zelktest::kGoldenTemperatureRequest);
+    Parcel reply;
+    const status_t status = send(service, IZelksvc::GET_TEMPERATURE_VALUES, request, &reply);
+    if (status != android::OK) {
+        return {false, "getTemperatureValues(): expected " + statusText(android::OK) +
+                               " and a count N, then N floats; got " + statusText(status)};
+    }
+    return judgeTemperatureReply(reply.data(), reply.dataSize());
+}
+
+CheckResult checkBadToken(const sp<IBinder>& service) {
+    const struct {
+        const char* name;
+        uint32_t code;
+        Bytes request;
+    } cases[] = {
+            {"setAppInfo", IZelksvc::SET_APP_INFO,
+             appInfoRequest(kWrongToken, kGoldenCall.pid, kGoldenCall.pkg_name, kGoldenCall.ver)},
+            {"getTemperatureValues", IZelksvc::GET_TEMPERATURE_VALUES, tokenRequest(kWrongToken)},
+    };
+    std::vector<std::string> refused;
+    std::vector<std::string> accepted;
+    for (const auto& c : cases) {
+        const status_t status = send(service, c.code, c.request);
+        (status == android::OK ? accepted : refused)
+                .push_back(std::string(c.name) + " got " + statusText(status));
+    }
+    const std::string token = std::string("\"") + kWrongToken + "\"";
+    if (accepted.empty()) return {true, "token " + token + " refused: " + joined(refused)};
+    return {false, "expected a request with the token " + token + " (not \"" + descriptorText() +
+                           "\") refused with a status other than " + statusText(android::OK) +
+                           ", as CHECK_INTERFACE or data.enforceInterface() refuse it; " +
+                           joined(accepted)};
+}
+
+CheckResult checkUnknownCode(const sp<IBinder>& service) {
+    std::vector<std::string> got;
+    bool passed = true;
+    for (uint32_t code : kUnknownCodes) {
+        const status_t status = send(service, code, tokenRequest(descriptorText().c_str()));
+        passed = passed && status == android::UNKNOWN_TRANSACTION;
+        got.push_back("code " + std::to_string(code) + " got " + statusText(status));
+    }
+    if (passed) return {true, joined(got)};
+    return {false, "expected " + statusText(android::UNKNOWN_TRANSACTION) +
+                           " for codes the interface does not define (BBinder::onTransact's "
+                           "answer); " +
+                           joined(got)};
+}
+
+CheckResult checkLoad(const sp<IBinder>& service, unsigned threads, unsigned hints) {
+    const Bytes request = zelktest::goldenBytes(kGoldenCall.record);
+    std::mutex lock;
+    std::vector<double> latenciesMs;
+    std::map<status_t, unsigned> failures;
+    std::vector<std::thread> senders;
+    for (unsigned t = 0; t < threads; ++t) {
+        senders.emplace_back([&] {
+            std::vector<double> mine;
+            std::map<status_t, unsigned> failed;
+            mine.reserve(hints);
+            for (unsigned i = 0; i < hints; ++i) {
+                const auto start = std::chrono::steady_clock::now();
+                const status_t status = send(service, IZelksvc::SET_APP_INFO, request);
+                mine.push_back(std::chrono::duration<double, std::milli>(
+                                       std::chrono::steady_clock::now() - start)
+                                       .count());
+                if (status != android::OK) ++failed[status];
+            }
+            std::lock_guard<std::mutex> guard(lock);
+            latenciesMs.insert(latenciesMs.end(), mine.begin(), mine.end());
+            for (const auto& [status, count] : failed) failures[status] += count;
+        });
+    }
+    for (std::thread& sender : senders) sender.join();
+    std::sort(latenciesMs.begin(), latenciesMs.end());
+
+    char figures[160];
+    snprintf(figures, sizeof(figures), "latency p50 %.2f ms, p99 %.2f ms, max %.2f ms",
+             percentile(latenciesMs, 0.5), percentile(latenciesMs, 0.99),
+             percentile(latenciesMs, 1.0));
+    const std::string run = std::to_string(latenciesMs.size()) + " setAppInfo transactions (" +
+                            std::to_string(threads) + " threads x " + std::to_string(hints) + ")";
+    if (failures.empty()) {
+        return {true, run + ", each " + statusText(android::OK) + "; " + figures};
+    }
+    unsigned failed = 0;
+    std::vector<std::string> statuses;
+    for (const auto& [status, count] : failures) {
+        failed += count;
+        statuses.push_back(std::to_string(count) + " got " + statusText(status));
+    }
+    return {false, run + ": expected each " + statusText(android::OK) + ", " +
+                           std::to_string(failed) + " did not (" + joined(statuses, ", ") + "); " +
+                           figures};
+}
