@@ -1,5 +1,5 @@
 #!/bin/sh
-# Guest side of the demo on the driver: three processes on the kernel's binder driver.
+# Guest side of the demo in the binder VM: three processes on the kernel's binder driver.
 # vndservicemanager serves /dev/vndbinder, zelksvc-service registers "zelksvc" with it, and
 # zelk-hint (the hint host) loads libzelksvc.so and sends the hints. Runs inside the binder VM:
 #
