@@ -132,7 +132,7 @@ def report(figures):
             met &= ratio <= GOAL
         verdicts.append(met)
         print(f"| {label} | {fmt(lib[0])} | {lib[1]:g} | {fmt(base and base[0])} | "
-              f"{base[1] if base else '-':} | "
+              f"{f'{base[1]:g}' if base else '-'} | "
               f"{f'{ratio_base:.3f}x' if ratio_base else '-'} | {fmt(lines and lines[0])} | "
               f"{f'{ratio_lines:.3f}x' if ratio_lines else '-'} | {'; '.join(goals)} | "
               f"{'met' if met else 'MISSED'} |")
