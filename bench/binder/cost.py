@@ -95,19 +95,6 @@ def breakdown(instructions, short, long_, library, baseline):
     return sorted(((d, fn, objects[fn]) for fn, d in diff.items() if abs(d) >= 10), reverse=True)
 
 
-def short_name(fn, obj):
-    """The function without its parameter list, and the file name of its object."""
-    function = re.sub(r"( const)?('\d+)?$", "", fn)
-    if function.endswith(")") and not function.endswith("main)"):
-        depth = 0
-        for i in range(len(function) - 1, -1, -1):
-            depth += {")": 1, "(": -1}.get(function[i], 0)
-            if depth == 0:
-                function = function[:i] + "()"
-                break
-    return f"`{function}` ({os.path.basename(obj) if obj else '?'})"
-
-
 def fmt(value):
     return "-" if value is None else f"{value:,.0f}"
 
@@ -191,7 +178,7 @@ def main():
     rows = breakdown(instructions, short, long_, "lib/hint", "base+lines/hint")
     print("| instructions | function (object) |\n|---|---|")
     for d, fn, obj in rows:
-        print(f"| {d:+,.0f} | {short_name(fn, obj)} |")
+        print(f"| {d:+,.0f} | `{fn}` ({os.path.basename(obj or '?')}) |")
     print(f"| {sum(d for d, _, _ in rows):+,.0f} | all functions of 10 or more |")
     print(f"\ngoals: {'all met' if goals_met else 'not all met'}")
     if args.check:

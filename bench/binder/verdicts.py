@@ -21,7 +21,7 @@ INPROCESS_GOALS = {"switch_off": 1.2, "delivered": 1.3, "tokenizer": 2.0, "tempe
 # On the real driver. The delivered hint and setAppInfo are reported as measured: under TCG
 # their ratios move by about 10% between runs, so their exact costs (cost.py) are judged instead.
 TEMPERATURE_GOAL = 1.10  # for N >= 1024, in process and on the driver
-SCALING_GOAL = 0.90  # the library's scaling over the baseline's, on the driver
+SCALING_GOAL = 0.90  # the library's scaling over the baseline's, judged on the driver
 
 
 def fmt_time(ns):
@@ -103,17 +103,20 @@ class Table:
             print("  ".join(cell.ljust(w) for cell, w in zip(row, widths)).rstrip())
 
 
-def scaling(table, figures, name):
+def scaling(table, figures, name, judged):
+    """Rows of hints per second from 1 to 8 threads, each side's factor over its one thread;
+    `judged`: the library's factor must be at least SCALING_GOAL times the baseline's."""
     one = figures[f"{name}/threads:1"]
     for t in THREADS:
         base, lib, ratio, _ = figures[f"{name}/threads:{t}"]
         lib_scaling, base_scaling = one[1] / lib, one[0] / base
-        met = lib_scaling >= SCALING_GOAL * base_scaling
+        verdict = "met" if lib_scaling >= SCALING_GOAL * base_scaling else \
+            f"MISSED: {lib_scaling / base_scaling:.2f}x"
         table.add("threads", f"{t} thread{'s' if t > 1 else ''}",
-                  f"{1e9 / lib:.0f} hints/s, x{lib_scaling:.2f}",
-                  f"{1e9 / base:.0f} hints/s, x{base_scaling:.2f}", f"{ratio:.2f}x",
-                  f"scaling >= {SCALING_GOAL:.2f}x base's",
-                  "met" if met else f"MISSED: {lib_scaling / base_scaling:.2f}x")
+                  f"{fmt_rate(1e9 / lib, 'hints/s')}, x{lib_scaling:.2f}",
+                  f"{fmt_rate(1e9 / base, 'hints/s')}, x{base_scaling:.2f}", f"{ratio:.2f}x",
+                  f"scaling >= {SCALING_GOAL:.2f}x base's" if judged else "report scaling",
+                  verdict if judged else "-")
 
 
 def binder(results, table):
@@ -138,7 +141,7 @@ def binder(results, table):
     table.add("temperature", "per value, N = 1024 -> 65536",
               f"{per_value[1024]:.1f} -> {per_value[65536]:.1f} ns", "-", f"{growth:.2f}x",
               "<= 1.10x (linear)", at_most(growth, 1.10))
-    scaling(table, figures, "threads/real_time")
+    scaling(table, figures, "threads/real_time", judged=True)
 
 
 def inprocess(results, table):
@@ -155,13 +158,7 @@ def inprocess(results, table):
     for n in (0, 1, 16, 1024, 1048576):
         table.compared("temperature", f"N = {n}", cpu[f"temperature/{n}"],
                        INPROCESS_GOALS["temperature"] if n >= 1024 else None)
-    one = real["threads/hints/real_time/threads:1"]
-    for t in THREADS:
-        base, lib, ratio, _ = real[f"threads/hints/real_time/threads:{t}"]
-        table.add("threads", f"{t} thread{'s' if t > 1 else ''}",
-                  f"{fmt_rate(1e9 / lib, 'hints/s')}, x{one[1] / lib:.2f}",
-                  f"{fmt_rate(1e9 / base, 'hints/s')}, x{one[0] / base:.2f}", f"{ratio:.2f}x",
-                  "report scaling", "-")
+    scaling(table, real, "threads/hints/real_time", judged=False)
     for part in ("log_line", "lookups", "service_manager", "service_reference"):
         times = [alone(results, f"part/threads/{part}/real_time/threads:{t}") for t in THREADS]
         table.add("threads", f"{part} alone", f"{fmt_rate(1e9 / times[0], '/s')} at 1T",
