@@ -150,11 +150,13 @@ def inprocess(results, table):
                    INPROCESS_GOALS["switch_off"])
     table.compared("hint", "switch on, delivered (vs DirectHint)", cpu["hint/delivered"],
                    INPROCESS_GOALS["delivered"])
-    for name, figure in cpu.items():
-        if name.startswith("tokenizer/"):
-            size, token = (part.split(":")[1] for part in name.split("/")[1:])
-            label = "package info" if size == "0" else f"{size} B, {token}-byte tokens"
-            table.compared("tokenizer", label, figure, INPROCESS_GOALS["tokenizer"])
+    # "tokenizer/bytes:S/token:T" as (T, S): the package info (0, 0) first, then by token size.
+    inputs = sorted(tuple(int(part.split(":")[1]) for part in reversed(name.split("/")[1:]))
+                    for name in cpu if name.startswith("tokenizer/"))
+    for token, size in inputs:
+        label = "package info" if size == 0 else f"{size} B, {token}-byte tokens"
+        table.compared("tokenizer", label, cpu[f"tokenizer/bytes:{size}/token:{token}"],
+                       INPROCESS_GOALS["tokenizer"])
     for n in (0, 1, 16, 1024, 1048576):
         table.compared("temperature", f"N = {n}", cpu[f"temperature/{n}"],
                        INPROCESS_GOALS["temperature"] if n >= 1024 else None)
