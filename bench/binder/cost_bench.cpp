@@ -25,6 +25,7 @@
 #include <valgrind/callgrind.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -140,8 +141,9 @@ std::vector<Operation> servedOperations() {
         const size_t expected = static_cast<size_t>(count);
         const sp<IZelksvc> intf = IZelksvc::asInterface(service);
         const std::string n = std::to_string(count);
-        ops.push_back({"lib/temperature/" + n,
-                       [intf, expected] { return intf->getTemperatureValues().size() == expected; }});
+        ops.push_back({"lib/temperature/" + n, [intf, expected] {
+                           return intf->getTemperatureValues().size() == expected;
+                       }});
         ops.push_back({"base/temperature/" + n, [service, expected] {
                            return zelkbench::directTemperatures(service).size() == expected;
                        }});
