@@ -9,25 +9,20 @@
 #include <cutils/properties.h>
 #include <utils/String16.h>
 
-#include <string>
-#include <thread>
-#include <vector>
-
-#include "BenchMain.h"
 #include "BenchZelkService.h"
 #include "DirectHint.h"
-#include "Format.h"
 #include "IZelksvc.h"
-#include "LogCapture.h"
 
 namespace zelkbench {
 namespace {
 
 using android::sp;
 
-constexpr int kThreadCounts[] = {1, 2, 4, 8};
-
-sp<BenchZelkService> gService;
+// Before the first hint, for the library reads the switch on its first call.
+const sp<BenchZelkService> gService = [] {
+    property_set("ro.vendor.zelk.enable", "true");
+    return benchService();
+}();
 
 void hintsLibrary(benchmark::State& state) {
     for (auto _ : state) {
@@ -76,81 +71,18 @@ void partServiceReference(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-struct Part {
-    const char* name;
-    const char* label;
-    void (*function)(benchmark::State&);
-};
-
-const Part kParts[] = {
-        {"log_line", "log line alone", partLogLine},
-        {"lookups", "checkService + getService alone", partLookups},
-        {"service_manager", "defaultServiceManager() alone", partServiceManager},
-        {"service_reference", "sp<> of the service alone", partServiceReference},
-};
-
-double rate(const Measurement* m) {
-    return m != nullptr ? m->counter("items_per_second") : 0;
-}
-
-std::vector<Row> rows(const Results& results) {
-    std::vector<Row> out;
-    const std::string cores = std::to_string(std::thread::hardware_concurrency());
-    const Measurement* library1 = results.find("threads/library/hints", 1);
-    const Measurement* baseline1 = results.find("threads/baseline/hints", 1);
-    for (int threads : kThreadCounts) {
-        const Measurement* library = results.find("threads/library/hints", threads);
-        const Measurement* baseline = results.find("threads/baseline/hints", threads);
-        if (library == nullptr || baseline == nullptr || library1 == nullptr ||
-            baseline1 == nullptr) {
-            continue;
-        }
-        const std::string label = std::to_string(threads) + " thread" + (threads > 1 ? "s" : "") +
-                                  " (" + cores + " cores)";
-        out.push_back(Row{"threads", label,
-                          formatRate(rate(library), "hints/s") + ", " +
-                                  formatScaling(rate(library) / rate(library1)),
-                          formatRate(rate(baseline), "hints/s") + ", " +
-                                  formatScaling(rate(baseline) / rate(baseline1)),
-                          formatRatio(library->ns / baseline->ns), "report scaling", "-"});
-    }
-    for (const Part& part : kParts) {
-        const std::string name = std::string("threads/part/") + part.name;
-        const Measurement* single = results.find(name, 1);
-        if (single == nullptr) continue;
-        std::string scaling;
-        for (int threads : kThreadCounts) {
-            const Measurement* m = results.find(name, threads);
-            if (m == nullptr || threads == 1) continue;
-            if (!scaling.empty()) scaling += " ";
-            scaling += std::to_string(threads) + "T " + formatScaling(rate(m) / rate(single));
-        }
-        out.push_back(Row{"threads", part.label, formatRate(rate(single), "/s") + " at 1T", scaling,
-                          "-", "-", "-"});
-    }
-    return out;
-}
-
-void registerScaling(const std::string& name, void (*function)(benchmark::State&)) {
-    auto* benchmark = benchmark::RegisterBenchmark(name.c_str(), function);
-    for (int threads : kThreadCounts) benchmark->Threads(threads);
+// Each from 1, 2, 4 and 8 threads, in wall time.
+void threads(benchmark::internal::Benchmark* benchmark) {
+    for (int count : {1, 2, 4, 8}) benchmark->Threads(count);
     benchmark->UseRealTime();
 }
 
+BENCHMARK(hintsBaseline)->Name("base/threads/hints")->Apply(threads);
+BENCHMARK(hintsLibrary)->Name("lib/threads/hints")->Apply(threads);
+BENCHMARK(partLogLine)->Name("part/threads/log_line")->Apply(threads);
+BENCHMARK(partLookups)->Name("part/threads/lookups")->Apply(threads);
+BENCHMARK(partServiceManager)->Name("part/threads/service_manager")->Apply(threads);
+BENCHMARK(partServiceReference)->Name("part/threads/service_reference")->Apply(threads);
+
 }  // namespace
 }  // namespace zelkbench
-
-int main(int argc, char** argv) {
-    using namespace zelkbench;
-    const zelktest::QuietLog quiet;  // the lines are formatted and handed to liblog, then dropped
-    gService = publishBenchService();
-    // Before the first hint: the library reads the switch once per process.
-    property_set("ro.vendor.zelk.enable", "true");
-
-    registerScaling("threads/baseline/hints", hintsBaseline);
-    registerScaling("threads/library/hints", hintsLibrary);
-    for (const Part& part : kParts) {
-        registerScaling(std::string("threads/part/") + part.name, part.function);
-    }
-    return runBenchmarks(argc, argv, rows);
-}

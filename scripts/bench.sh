@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release mode, runs them, and prints one table: each figure of the
-# library beside a baseline measured in the same process, their ratio and the goal.
+# library beside a baseline measured in the same process, their ratio and the goal. Each
+# program writes Google Benchmark's JSON; compare.py (Debian's libbenchmark-tools) compares the
+# lib/ and base/ families, bench/binder/verdicts.py judges the goals.
 #   scripts/bench.sh [Google Benchmark flags, e.g. --benchmark_filter=tokenizer]
 #   scripts/bench.sh --binder [flags]   the benchmarks on the real driver, in the binder VM
 # ZELK_BENCH_REPETITIONS (default 5; 10 with --binder) and ZELK_BENCH_MIN_TIME (seconds,
@@ -37,14 +39,13 @@ if [ "${1:-}" = --binder ]; then
         { tail -n 30 "$RESULTS/raw.txt" >&2; echo "bench.sh: the VM run failed" >&2; exit 1; }
     /usr/bin/python3 /usr/share/benchmark/compare.py --no-color filters "$json" '^base/' '^lib/' \
         > "$RESULTS/compare.txt"
-    /usr/bin/python3 "$ROOT/bench/binder/verdicts.py" "$json" > "$RESULTS/rows.tsv"
     echo
     echo "binder VM: qemu TCG, 8 guest CPUs on $(nproc) host cores; host load average" \
          "$(cut -d' ' -f1-3 /proc/loadavg); $(( $(date +%s) - start )) s in the VM"
     echo "medians of ${ZELK_BENCH_REPETITIONS:-10} interleaved repetitions, wall time; absolute" \
          "times are the emulator's, judge the ratios; U p is the U test's p-value (compare.py)"
     echo
-    "$BUILD/out/zelk_bench_table_binder" "$RESULTS/rows.tsv"
+    /usr/bin/python3 "$ROOT/bench/binder/verdicts.py" binder "$json"
     echo
     echo "Google Benchmark's output: $RESULTS/raw.txt; compare.py's: $RESULTS/compare.txt"
     exit 0
@@ -61,21 +62,21 @@ zelk_configure "$BUILD" -DCMAKE_BUILD_TYPE=Release -DZELK_BUILD_BENCHMARKS=ON \
 zelk_build_quietly "$BUILD"
 
 mkdir -p "$RESULTS"
-rows="$RESULTS/rows.tsv"
 raw="$RESULTS/raw.txt"
-: > "$rows"
 : > "$raw"
+rm -f "$RESULTS"/*.json
 # Random interleaving spreads each benchmark's repetitions among the others', so that a burst
 # of load on the machine does not land on one side of a comparison only.
 flags=(--benchmark_repetitions="$REPETITIONS" --benchmark_report_aggregates_only=true
        --benchmark_enable_random_interleaving=true --benchmark_min_time="$MIN_TIME"
-       --benchmark_color=false --zelk_rows="$rows" "$@")
+       --benchmark_color=false "$@")
 
 run() {
     echo "--- $*" >&2
     echo "=== $*" >> "$raw"
     # The program's own arguments come last, so that they win over the common flags.
-    if ! "$OUT/$1" "${flags[@]}" "${@:2}" >> "$raw" 2>&1; then
+    if ! "$OUT/$1" "${flags[@]}" --benchmark_out="$RESULTS/$1.json" --benchmark_out_format=json \
+            "${@:2}" >> "$raw" 2>&1; then
         tail -n 30 "$raw" >&2
         echo "bench.sh: $* failed (full output: $raw)" >&2
         exit 1
@@ -84,14 +85,16 @@ run() {
 
 load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
 start=$(date +%s)
-# The switch property is read once per process: one process per state of the switch.
-run zelk_bench_hint --switch=off
-run zelk_bench_hint --switch=on
+run zelk_bench_hint_off
+run zelk_bench_hint_on
 run zelk_bench_tokenizer
 # A repetition's time depends on where malloc puts the reply and the copy (two modes, several
 # times apart at N = 1024); more repetitions let both sides sample the same mix.
 run zelk_bench_temperature --benchmark_repetitions=$(( REPETITIONS * 3 ))
 run zelk_bench_threads
+for json in "$RESULTS"/*.json; do
+    /usr/bin/python3 /usr/share/benchmark/compare.py --no-color filters "$json" '^base/' '^lib/'
+done > "$RESULTS/compare.txt"
 
 cpu="$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
 echo
@@ -100,6 +103,6 @@ echo "machine: $(nproc) cores, ${cpu:-unknown CPU}; load average $load_before be
 echo "medians of $REPETITIONS repetitions of at least $MIN_TIME s; lib/base is the library's" \
      "time over its baseline's"
 echo
-"$OUT/zelk_bench_table" "$rows"
+/usr/bin/python3 "$ROOT/bench/binder/verdicts.py" inprocess "$RESULTS"/*.json
 echo
-echo "Google Benchmark's own output: $raw"
+echo "Google Benchmark's own output: $raw; compare.py's: $RESULTS/compare.txt"

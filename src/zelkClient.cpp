@@ -176,12 +176,16 @@ extern "C" void tokenizePkgInfo(const char* text, std::string delim,
         if (!input.empty()) tokens->emplace_back(input);
         return;
     }
+    // With a one-character delimiter (the hint's "/") both searches are for that character,
+    // which the searches for a char do without a pass over the delimiter per character.
+    const bool one_char = delim.size() == 1;
     std::string_view::size_type pos = 0;
     while (pos < input.size()) {
         // Skip any run of delimiter characters, then end the token at the whole delimiter.
-        const std::string_view::size_type start = input.find_first_not_of(delim, pos);
+        const auto start = one_char ? input.find_first_not_of(delim[0], pos)
+                                    : input.find_first_not_of(delim, pos);
         if (start == std::string_view::npos) break;
-        const std::string_view::size_type end = input.find(delim, start);
+        const auto end = one_char ? input.find(delim[0], start) : input.find(delim, start);
         const size_t length = end == std::string_view::npos ? end : end - start;
         tokens->emplace_back(input.substr(start, length));
         pos = end;

@@ -11,37 +11,31 @@
 #include <stdio.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <binder/IBinder.h>
-#include <binder/IServiceManager.h>
-#include <binder/Parcel.h>
 #include <cutils/properties.h>
-#include <utils/String16.h>
 #include <utils/String8.h>
 
-#include "ChildProcess.h"
+#include "BenchServices.h"
 #include "DirectHint.h"
 #include "IZelksvc.h"
 
 namespace {
 
 using android::IBinder;
-using android::Parcel;
 using android::sp;
-using android::String16;
 using android::String8;
 
 using zelkbench::DirectHint;
+using zelkbench::kTemperatureCounts;
+using zelkbench::lookUp;
+using zelkbench::temperatureService;
 constexpr const char* kInfo = zelkbench::kHintInfo;
 constexpr const char* kPackage = zelkbench::kHintPackage;
 constexpr const char* kVersion = zelkbench::kHintVersion;
 constexpr int kPid = zelkbench::kHintPid;
-const std::vector<int> kTemperatureCounts{16, 1024, 65536};
 
 // Where the library's log lines go: nowhere (liblog's formatting and dispatch still run), or a
 // file, as a device's logd would keep them.
@@ -53,10 +47,6 @@ void fileLine(const struct __android_logger_data* data, const char* message) {
 // Set before each run (each repetition), so the order of runs does not matter.
 void dropLog(const benchmark::State&) { __android_log_set_logger(dropLine); }
 void fileLog(const benchmark::State&) { __android_log_set_logger(fileLine); }
-
-sp<IBinder> lookUp(const std::string& name) {
-    return android::defaultServiceManager()->checkService(String16(name.c_str()));
-}
 
 void failUnless(benchmark::State& state, bool ok, const char* what) {
     if (!ok) state.SkipWithError(what);
@@ -83,14 +73,7 @@ void setAppInfoBase(benchmark::State& state) {
     const sp<IBinder> binder = lookUp(kZelkServiceName);
     const String8 package(kPackage), version(kVersion);
     bool ok = binder != nullptr;
-    for (auto _ : state) {
-        Parcel data, reply;
-        data.writeInterfaceToken(IZelksvc::descriptor);
-        data.writeInt32(kPid);
-        data.writeString8(package);
-        data.writeString8(version);
-        ok &= binder->transact(IZelksvc::SET_APP_INFO, data, &reply, 0) == android::NO_ERROR;
-    }
+    for (auto _ : state) ok &= zelkbench::directSetAppInfo(binder, package, version);
     failUnless(state, ok, "a transaction failed");
 }
 
@@ -108,19 +91,12 @@ void threeLogLines(benchmark::State& state) {
     for (auto _ : state) hint.logLines();
 }
 
-std::string temperatureService(int count) { return "zelksvc.t" + std::to_string(count); }
-
 void temperatureBase(benchmark::State& state) {
     const sp<IBinder> binder = lookUp(temperatureService(static_cast<int>(state.range(0))));
     if (binder == nullptr) return state.SkipWithError("no temperature service");
     size_t got = 0;
     for (auto _ : state) {
-        Parcel data, reply;
-        data.writeInterfaceToken(IZelksvc::descriptor);
-        binder->transact(IZelksvc::GET_TEMPERATURE_VALUES, data, &reply, 0);
-        const int32_t count = reply.readInt32();
-        const auto* first = static_cast<const float*>(reply.readInplace(count * sizeof(float)));
-        std::vector<float> values(first, first + count);
+        std::vector<float> values = zelkbench::directTemperatures(binder);
         got = values.size();
         benchmark::DoNotOptimize(values.data());
     }
@@ -142,21 +118,6 @@ void temperatureLib(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// Starts zelksvc-service with `args` and waits until `name` is registered.
-std::unique_ptr<zelktest::ChildProcess> startService(const std::string& name,
-                                                     std::vector<std::string> args) {
-    args.insert(args.begin(), {ZELK_SERVICE_PROGRAM, "--quiet", "--name", name});
-    auto service = std::make_unique<zelktest::ChildProcess>(args, "/dev/null");
-    for (int i = 0; i < 500 && lookUp(name) == nullptr; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (lookUp(name) == nullptr) {
-        fprintf(stderr, "zelk_bench_binder: %s did not register\n", name.c_str());
-        exit(1);
-    }
-    return service;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -171,13 +132,7 @@ int main(int argc, char** argv) {
     __android_log_set_logger(dropLine);
     property_set("ro.vendor.zelk.enable", "true");
 
-    std::vector<std::unique_ptr<zelktest::ChildProcess>> services;
-    services.push_back(startService(kZelkServiceName, {"--threads", "8"}));
-    for (int count : kTemperatureCounts) {
-        services.push_back(startService(temperatureService(count),
-                                        {"--threads", "1", "--temperature-count",
-                                         std::to_string(count)}));
-    }
+    const auto services = zelkbench::startAllServices(/*threads=*/8);
 
     // Every benchmark runs with the log lines dropped, but the one named "logged".
     auto add = [](const std::string& name, void (*function)(benchmark::State&)) {

@@ -2,10 +2,12 @@
 
 #include <binder/IServiceManager.h>
 #include <hostservicemanager/HostServiceManager.h>
+#include <malloc.h>
 #include <string.h>
 #include <utils/String16.h>
 
 #include "IZelksvc.h"
+#include "LogCapture.h"
 
 namespace zelkbench {
 
@@ -46,10 +48,28 @@ status_t BenchZelkService::onTransact(uint32_t code, const Parcel& data, Parcel*
     }
 }
 
-android::sp<BenchZelkService> publishBenchService() {
+namespace {
+
+constexpr int kMmapThreshold = 64 << 20;
+constexpr int kTrimThreshold = 256 << 20;
+
+android::sp<BenchZelkService> publish() {
+    static const zelktest::QuietLog quiet;
+    // glibc moves its mmap threshold as blocks come and go, so whether a large block costs
+    // fresh pages would depend on which benchmark ran before. Fixed thresholds keep the heap
+    // the same for the library and its baseline.
+    mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+    mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
     android::sp<BenchZelkService> service = new BenchZelkService();
     android::host::setDefaultServiceManager(new android::host::HostServiceManager());
     android::defaultServiceManager()->addService(android::String16(kZelkServiceName), service);
+    return service;
+}
+
+}  // namespace
+
+android::sp<BenchZelkService> benchService() {
+    static const android::sp<BenchZelkService> service = publish();
     return service;
 }
 

@@ -35,8 +35,10 @@ class BenchZelkService : public android::BBinder {
     std::vector<uint8_t> mTemperatureReply = std::vector<uint8_t>(sizeof(int32_t), 0);
 };
 
-// Registers a new BenchZelkService as "zelksvc" with the process's registry.
-android::sp<BenchZelkService> publishBenchService();
+// The benchmark process's service: on first use, the log lines are dropped from then on (liblog
+// still formats them), glibc's heap thresholds are fixed, and a new BenchZelkService is
+// registered as "zelksvc" with the process's registry.
+android::sp<BenchZelkService> benchService();
 
 }  // namespace zelkbench
 

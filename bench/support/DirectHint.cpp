@@ -34,13 +34,33 @@ bool DirectHint::deliver() const {
     sp<IBinder> binder = mServiceManager->getService(mServiceName);
     if (binder == nullptr) return false;
     if (mLogLines) logLines();
+    return directSetAppInfo(binder, mPackage, mVersion);
+}
+
+bool directSetAppInfo(const sp<IBinder>& binder, const android::String8& package,
+                      const android::String8& version) {
     Parcel data;
     Parcel reply;
     data.writeInterfaceToken(IZelksvc::descriptor);
     data.writeInt32(kHintPid);
-    data.writeString8(mPackage);
-    data.writeString8(mVersion);
+    data.writeString8(package);
+    data.writeString8(version);
     return binder->transact(IZelksvc::SET_APP_INFO, data, &reply, 0) == android::NO_ERROR;
+}
+
+std::vector<float> directTemperatures(const sp<IBinder>& binder) {
+    Parcel data;
+    Parcel reply;
+    data.writeInterfaceToken(IZelksvc::descriptor);
+    binder->transact(IZelksvc::GET_TEMPERATURE_VALUES, data, &reply, 0);
+    const int32_t count = reply.readInt32();
+    if (count <= 0) return {};
+    const void* raw = reply.readInplace(static_cast<size_t>(count) * sizeof(float));
+    if (raw == nullptr) return {};
+    // Values sit in whole 32-bit slots of a malloc'd buffer, so they are aligned as floats.
+    // The range constructor of a vector of floats is a single memcpy, with no zeroing first.
+    const auto* first = static_cast<const float*>(raw);
+    return std::vector<float>(first, first + count);
 }
 
 }  // namespace zelkbench

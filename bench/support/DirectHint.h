@@ -5,9 +5,12 @@
 #ifndef ZELK_BENCH_DIRECT_HINT_H
 #define ZELK_BENCH_DIRECT_HINT_H
 
+#include <binder/IBinder.h>
 #include <binder/IServiceManager.h>
 #include <utils/String16.h>
 #include <utils/String8.h>
+
+#include <vector>
 
 namespace zelkbench {
 
@@ -38,6 +41,15 @@ class DirectHint {
     const android::String8 mProcess;
     const android::String8 mVersion;
 };
+
+// The bare transaction of setAppInfo(kHintPid, package, version) on `binder`: the same parcel
+// the proxy writes. False when the transaction failed.
+bool directSetAppInfo(const android::sp<android::IBinder>& binder, const android::String8& package,
+                      const android::String8& version);
+
+// The bare transaction of getTemperatureValues on `binder`, then the count and one copy of the
+// values out of the reply.
+std::vector<float> directTemperatures(const android::sp<android::IBinder>& binder);
 
 }  // namespace zelkbench
 

@@ -11,22 +11,18 @@ zelk_configure "$BUILD" -DCMAKE_BUILD_TYPE=Release -DZELK_BUILD_BENCHMARKS=ON \
     -DZELK_BUILD_TESTS=OFF -DZELK_BUILD_TOOLS=OFF
 cmake --build "$BUILD" -j "$JOBS"
 
-rows="$BUILD/smoke-rows.tsv"
-: > "$rows"
-flags=(--benchmark_min_time=0.01 --benchmark_repetitions=1 --benchmark_color=false
-       --zelk_rows="$rows")
-for program in "zelk_bench_hint --switch=off" "zelk_bench_hint --switch=on" \
-               zelk_bench_tokenizer zelk_bench_temperature zelk_bench_threads; do
+rm -f "$BUILD"/smoke-*.json
+flags=(--benchmark_min_time=0.01 --benchmark_repetitions=1 --benchmark_color=false)
+for program in zelk_bench_hint_off zelk_bench_hint_on zelk_bench_tokenizer \
+               zelk_bench_temperature zelk_bench_threads; do
     echo "--- $program"
-    # shellcheck disable=SC2086  # the program name carries its own flag
-    "$OUT/"$program "${flags[@]}" > "$BUILD/smoke.log" 2>&1 ||
+    "$OUT/$program" "${flags[@]}" --benchmark_out="$BUILD/smoke-$program.json" \
+        --benchmark_out_format=json > "$BUILD/smoke.log" 2>&1 ||
         { cat "$BUILD/smoke.log"; echo "bench stage: $program failed" >&2; exit 1; }
 done
-# Every comparison must have produced its row.
-"$OUT/zelk_bench_table" "$rows"
-for group in hint tokenizer temperature threads; do
-    grep -q "^$group	" "$rows" || { echo "bench stage: no '$group' rows" >&2; exit 1; }
-done
+# Every comparison must have produced its row: verdicts.py fails on a missing figure or a
+# benchmark that reported an error.
+/usr/bin/python3 "$ROOT/bench/binder/verdicts.py" inprocess "$BUILD"/smoke-*.json
 
 # The benchmarks on the real driver, once each in the binder VM (about 30 s on 2 cores, the
 # platform's build included). verdicts.py fails when a benchmark failed or a figure is missing.
@@ -38,7 +34,6 @@ echo "--- zelk_bench_binder, in the binder VM"
 json="$BINDER_BUILD/smoke.json"
 rm -f "$json"
 (cd "$ROOT" && bash vm/run.sh --share "$BINDER_BUILD" -- sh bench/binder/run-in-vm.sh \
-    "$BINDER_BUILD" "${flags[@]:0:3}" --benchmark_out="$json" --benchmark_out_format=json) \
+    "$BINDER_BUILD" "${flags[@]}" --benchmark_out="$json" --benchmark_out_format=json) \
     > "$BINDER_BUILD/smoke.log" 2>&1 || { cat "$BINDER_BUILD/smoke.log"; exit 1; }
-/usr/bin/python3 "$ROOT/bench/binder/verdicts.py" "$json" > "$BINDER_BUILD/smoke-rows.tsv"
-"$BINDER_BUILD/out/zelk_bench_table_binder" "$BINDER_BUILD/smoke-rows.tsv"
+/usr/bin/python3 "$ROOT/bench/binder/verdicts.py" binder "$json"

@@ -40,7 +40,9 @@ for arch in ${ZELK_BINDER_ARCHES:-x86_64 armhf}; do
 
     echo "--- the cross-process suite, in the $arch VM"
     if [ "$arch" = x86_64 ]; then
-        bash vm/run.sh --timeout 900 --share "$build" -- sh tests/binder/run-in-vm.sh "$build"
+        # binder.cost, the exact costs under callgrind against bench/binder/cost-figures.tsv,
+        # takes about 3 minutes of it.
+        bash vm/run.sh --timeout 1200 --share "$build" -- sh tests/binder/run-in-vm.sh "$build"
         continue
     fi
     # What runs there is 32-bit Arm code throughout.
