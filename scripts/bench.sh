@@ -14,12 +14,12 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$ROOT/scripts/setup.sh"
 source "$ROOT/scripts/lib/cmake.sh"
 
-# The real driver: an android10 build (Release) of bench/binder, run once in the VM with every
+# The real driver: a driver build (Release) of bench/binder, run once in the VM with every
 # library figure and its baseline interleaved; Google Benchmark's compare.py (libbenchmark-tools)
 # compares them, bench/binder/verdicts.py judges the goals.
 if [ "${1:-}" = --binder ]; then
     shift
-    BUILD="$ROOT/build/android10-bench"
+    BUILD="$ROOT/build/driver-bench"
     RESULTS="$BUILD/results"
     echo "--- building the benchmarks on the real platform (Release): $BUILD" >&2
     zelk_configure "$BUILD" -DCMAKE_BUILD_TYPE=Release -DZELK_BINDER_TRANSPORT=driver \

@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # Rewrites bench/binder/cost-figures.tsv, the exact costs per operation that the binder stage's
 # ctest entry binder.cost holds the library to, from the binder stage's own build
-# (build/android10: x86-64, g++, RelWithDebInfo) run in the binder VM. For an intended change of
+# (build/driver: x86-64, g++, RelWithDebInfo) run in the binder VM. For an intended change of
 # cost: run it, read the table and `git diff bench/binder/cost-figures.tsv`, and commit the
 # figures with the change. It prints the cost table and the breakdown docs/performance.md shows.
 #   scripts/cost-baseline.sh
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$ROOT/scripts/lib/cmake.sh"
-BUILD="$ROOT/build/android10"
+BUILD="$ROOT/build/driver"
 
-echo "--- android10, x86_64: $BUILD" >&2
+echo "--- driver, x86_64: $BUILD" >&2
 zelk_configure "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_BINDER_TRANSPORT=driver
 zelk_build_quietly "$BUILD"
 echo "--- zelk_cost_bench under callgrind, in the binder VM" >&2

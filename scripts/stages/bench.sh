@@ -26,7 +26,7 @@ done
 
 # The benchmarks on the real driver, once each in the binder VM (about 30 s on 2 cores, the
 # platform's build included). verdicts.py fails when a benchmark failed or a figure is missing.
-BINDER_BUILD="$ROOT/build/bench-ci-android10"
+BINDER_BUILD="$ROOT/build/bench-ci-driver"
 zelk_configure "$BINDER_BUILD" -DCMAKE_BUILD_TYPE=Release -DZELK_BINDER_TRANSPORT=driver \
     -DZELK_BUILD_BENCHMARKS=ON -DZELK_BUILD_TESTS=OFF
 cmake --build "$BINDER_BUILD" -j "$JOBS"

@@ -20,14 +20,14 @@ cd "$ROOT"
 
 for arch in ${ZELK_BINDER_ARCHES:-x86_64 armhf}; do
     case "$arch" in
-        x86_64) build="$ROOT/build/android10" cross=() nm=nm ;;
+        x86_64) build="$ROOT/build/driver" cross=() nm=nm ;;
         armhf)
-            build="$ROOT/build/android10-armhf" nm=arm-linux-gnueabihf-nm
+            build="$ROOT/build/driver-armhf" nm=arm-linux-gnueabihf-nm
             cross=(-DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-armhf.cmake") ;;
         *) echo "binder stage: unknown architecture '$arch'" >&2; exit 2 ;;
     esac
 
-    echo "--- android10, $arch: $build"
+    echo "--- driver, $arch: $build"
     zelk_configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_BINDER_TRANSPORT=driver \
         "${cross[@]}"
     cmake --build "$build" -j "$JOBS"
@@ -63,8 +63,8 @@ for arch in ${ZELK_BINDER_ARCHES:-x86_64 armhf}; do
 done
 
 if [ "${ZELK_BINDER_SANITIZE:-1}" != 0 ]; then
-    build="$ROOT/build/android10-asan-ubsan"
-    echo "--- android10, x86_64, address,undefined: $build"
+    build="$ROOT/build/driver-asan-ubsan"
+    echo "--- driver, x86_64, address,undefined: $build"
     zelk_configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_BINDER_TRANSPORT=driver \
         -DCMAKE_CXX_COMPILER=clang++ -DZELK_SANITIZE=address,undefined
     cmake --build "$build" -j "$JOBS"

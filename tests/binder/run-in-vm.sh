@@ -1,6 +1,6 @@
 #!/bin/sh
 # Guest side of the cross-process suite: starts vndservicemanager on /dev/vndbinder as the
-# context manager, runs the android10 build's tests one at a time against it, and ends it by its
+# context manager, runs the driver build's tests one at a time against it, and ends it by its
 # pid. /dev/binder is left without one: the tests that need a manager there start their own
 # (binder.faults, aosp.binderDriverInterfaceTest). Runs inside the binder VM, with BUILD shared
 # writable:
