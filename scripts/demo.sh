@@ -3,9 +3,9 @@
 # Arguments are passed to zelk-hint; with none it sends one sample hint with the switch on.
 #
 #   scripts/demo.sh [ARG]...            in process: Android 10's libbinder with local binders only
-#   scripts/demo.sh --binder [ARG]...   the same on the kernel's binder driver, in the binder VM: Android
-#                                       10's vndservicemanager, the zelksvc-service process and
-#                                       zelk-hint, on the kernel's binder driver
+#   scripts/demo.sh --binder [ARG]...   the same in the binder VM: Android 10's vndservicemanager,
+#                                       the zelksvc-service process and zelk-hint, on the
+#                                       kernel's binder driver
 #   scripts/demo.sh --binder --arch armhf [ARG]...
 #                                       the same built for 32-bit Arm, the device's architecture,
 #                                       in the 32-bit Arm binder VM
@@ -32,7 +32,8 @@ if [ "$arch" = armhf ]; then
 fi
 
 mkdir -p "$ROOT/build"
-bash "$ROOT/scripts/setup.sh" > "$ROOT/build/setup.log" 2>&1 || { cat "$ROOT/build/setup.log"; exit 1; }
+bash "$ROOT/scripts/setup.sh" > "$ROOT/build/setup.log" 2>&1 ||
+    { cat "$ROOT/build/setup.log"; exit 1; }
 source "$ROOT/scripts/lib/cmake.sh"
 zelk_configure "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_BUILD_TESTS=OFF \
     -DZELK_BINDER_TRANSPORT="$transport" "${cross[@]}"
@@ -41,4 +42,5 @@ if [ "$transport" = inprocess ]; then
     exec "$BUILD/out/zelk-hint" "$@"
 fi
 cd "$ROOT"
-exec bash vm/run.sh --arch "$arch" --timeout 300 -- sh tools/zelk-hint/binder-demo.sh "$BUILD/out" "$@"
+exec bash vm/run.sh --arch "$arch" --timeout 300 -- \
+    sh tools/zelk-hint/binder-demo.sh "$BUILD/out" "$@"

@@ -1,6 +1,6 @@
-// The process's default registry, installed through libbinder's own static. Every case runs its body in a forked child (gtest's "fast"
-// death-test style), so each starts before the first defaultServiceManager() call whatever the
-// order, and the parent never touches the registry.
+// The process's default registry, installed through libbinder's own static. Every case runs its
+// body in a forked child (gtest's "fast" death-test style), so each starts before the first
+// defaultServiceManager() call whatever the order, and the parent never touches the registry.
 
 #include <hostservicemanager/HostServiceManager.h>
 
