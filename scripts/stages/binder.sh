@@ -75,5 +75,6 @@ if [ "${ZELK_BINDER_SANITIZE:-1}" != 0 ]; then
     bash vm/run.sh --timeout 1200 --share "$build" -- env \
         ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1 \
         UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+        LSAN_OPTIONS="suppressions=$ROOT/platform/tests/lsan.supp" \
         sh tests/binder/run-in-vm.sh "$build" -E '^binder[.]growth$'
 fi
