@@ -5,7 +5,6 @@
 // version and the pid (atoi's rules, clamped to the int range).
 
 #include <binder/Binder.h>
-#include <binder/IServiceManager.h>
 #include <binder/Parcel.h>
 #include <cutils/properties.h>
 #include <hostservicemanager/HostServiceManager.h>
@@ -94,8 +93,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Before the first hint, which reads the switch once.
     property_set("ro.vendor.zelk.enable", "true");
     gService = new LastRequestService();
-    android::host::setDefaultServiceManager(new android::host::HostServiceManager());
-    android::defaultServiceManager()->addService(android::String16(kZelkServiceName), gService);
+    android::host::installServiceManager()->addService(android::String16(kZelkServiceName),
+                                                       gService);
     return 0;
 }
 

@@ -1,6 +1,5 @@
 #include "BenchZelkService.h"
 
-#include <binder/IServiceManager.h>
 #include <hostservicemanager/HostServiceManager.h>
 #include <malloc.h>
 #include <string.h>
@@ -61,8 +60,8 @@ android::sp<BenchZelkService> publish() {
     mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
     mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
     android::sp<BenchZelkService> service = new BenchZelkService();
-    android::host::setDefaultServiceManager(new android::host::HostServiceManager());
-    android::defaultServiceManager()->addService(android::String16(kZelkServiceName), service);
+    android::host::installServiceManager()->addService(android::String16(kZelkServiceName),
+                                                       service);
     return service;
 }
 

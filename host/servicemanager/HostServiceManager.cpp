@@ -136,5 +136,11 @@ void setDefaultServiceManager(const sp<IServiceManager>& sm) {
     gDefaultServiceManager = sm;
 }
 
+sp<HostServiceManager> installServiceManager() {
+    sp<HostServiceManager> sm = new HostServiceManager();
+    setDefaultServiceManager(sm);
+    return sm;
+}
+
 }  // namespace host
 }  // namespace android

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <binder/IServiceManager.h>
 #include <hostservicemanager/HostServiceManager.h>
 #include <utils/String16.h>
 
@@ -50,8 +49,7 @@ class DlsymHint : public testing::TestWithParam<HintCall> {
   protected:
     static void SetUpTestSuite() {
         service = new RecordingZelkService();
-        android::host::setDefaultServiceManager(new android::host::HostServiceManager());
-        android::defaultServiceManager()->addService(android::String16("zelksvc"), service);
+        android::host::installServiceManager()->addService(android::String16("zelksvc"), service);
         library = dlopen("libzelksvc.so", RTLD_NOW | RTLD_LOCAL);
     }
 

@@ -125,7 +125,7 @@ Options parseOptions(int argc, char** argv) {
 int main(int argc, char** argv) {
     const Options options = parseOptions(argc, argv);
 #ifdef ZELK_HOST_SERVICE_MANAGER
-    android::host::setDefaultServiceManager(new android::host::HostServiceManager());
+    android::host::installServiceManager();
 #endif
 
     for (const auto& [key, value] : options.properties) {

@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <binder/IInterface.h>
-#include <binder/IServiceManager.h>
 #include <hostservicemanager/HostServiceManager.h>
 #include <utils/String16.h>
 #include <utils/String8.h>
@@ -75,9 +74,8 @@ class ClientModule : public testing::Test {
   protected:
     static void SetUpTestSuite() {
         service = new RecordingZelkService();
-        android::host::setDefaultServiceManager(new android::host::HostServiceManager());
-        ASSERT_EQ(android::defaultServiceManager()->addService(String16(kZelkServiceName),
-                                                               service),
+        ASSERT_EQ(android::host::installServiceManager()->addService(String16(kZelkServiceName),
+                                                                     service),
                   android::NO_ERROR);
     }
 

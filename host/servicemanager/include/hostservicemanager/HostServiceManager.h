@@ -2,8 +2,9 @@
  * The host's service registry: an in-process stand-in for servicemanager, for processes that run
  * Android's libbinder with no driver (local binders only).
  *
- * A process installs one with android::host::setDefaultServiceManager() before anything calls
- * defaultServiceManager(), which then returns it; the platform's API has no such call. Tests may
+ * A process installs one with android::host::installServiceManager() (or a registry of its own
+ * with setDefaultServiceManager()) before anything calls defaultServiceManager(), which then
+ * returns it; the platform's API has no such call. Tests may
  * install a subclass (for instance one that records lookups). Without one, defaultServiceManager()
  * returns libbinder's proxy for the context manager, which has no driver to reach: it finds
  * nothing and registers nothing.
@@ -74,6 +75,10 @@ private:
 // itself, and callers already holding a registry would keep talking to it. Aborts when called
 // later, or twice, or with a null registry.
 void setDefaultServiceManager(const sp<IServiceManager>& sm);
+
+// Installs a new HostServiceManager as the process's registry, as setDefaultServiceManager()
+// does, and returns it: what a process that serves its own binders in process starts with.
+sp<HostServiceManager> installServiceManager();
 
 }  // namespace host
 }  // namespace android
