@@ -2,7 +2,7 @@
 # Builds the benchmarks in Release mode, runs them, and prints one table: each figure of the
 # library beside a baseline measured in the same process, their ratio and the goal. Each
 # program writes Google Benchmark's JSON; compare.py (Debian's libbenchmark-tools) compares the
-# lib/ and base/ families, bench/binder/verdicts.py judges the goals.
+# lib/ and base/ families, bench/verdicts.py judges the goals.
 #   scripts/bench.sh [Google Benchmark flags, e.g. --benchmark_filter=tokenizer]
 #   scripts/bench.sh --binder [flags]   the benchmarks on the real driver, in the binder VM
 # ZELK_BENCH_REPETITIONS (default 5; 10 with --binder) and ZELK_BENCH_MIN_TIME (seconds,
@@ -16,7 +16,7 @@ source "$ROOT/scripts/lib/cmake.sh"
 
 # The real driver: a driver build (Release) of bench/binder, run once in the VM with every
 # library figure and its baseline interleaved; Google Benchmark's compare.py (libbenchmark-tools)
-# compares them, bench/binder/verdicts.py judges the goals.
+# compares them, bench/verdicts.py judges the goals.
 if [ "${1:-}" = --binder ]; then
     shift
     BUILD="$ROOT/build/driver-bench"
@@ -45,7 +45,7 @@ if [ "${1:-}" = --binder ]; then
     echo "medians of ${ZELK_BENCH_REPETITIONS:-10} interleaved repetitions, wall time; absolute" \
          "times are the emulator's, judge the ratios; U p is the U test's p-value (compare.py)"
     echo
-    /usr/bin/python3 "$ROOT/bench/binder/verdicts.py" binder "$json"
+    /usr/bin/python3 "$ROOT/bench/verdicts.py" binder "$json"
     echo
     echo "Google Benchmark's output: $RESULTS/raw.txt; compare.py's: $RESULTS/compare.txt"
     exit 0
@@ -103,6 +103,6 @@ echo "machine: $(nproc) cores, ${cpu:-unknown CPU}; load average $load_before be
 echo "medians of $REPETITIONS repetitions of at least $MIN_TIME s; lib/base is the library's" \
      "time over its baseline's"
 echo
-/usr/bin/python3 "$ROOT/bench/binder/verdicts.py" inprocess "$RESULTS"/*.json
+/usr/bin/python3 "$ROOT/bench/verdicts.py" inprocess "$RESULTS"/*.json
 echo
 echo "Google Benchmark's own output: $raw; compare.py's: $RESULTS/compare.txt"

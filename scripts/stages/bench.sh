@@ -22,7 +22,7 @@ for program in zelk_bench_hint_off zelk_bench_hint_on zelk_bench_tokenizer \
 done
 # Every comparison must have produced its row: verdicts.py fails on a missing figure or a
 # benchmark that reported an error.
-/usr/bin/python3 "$ROOT/bench/binder/verdicts.py" inprocess "$BUILD"/smoke-*.json
+/usr/bin/python3 "$ROOT/bench/verdicts.py" inprocess "$BUILD"/smoke-*.json
 
 # The benchmarks on the real driver, once each in the binder VM (about 30 s on 2 cores, the
 # platform's build included). verdicts.py fails when a benchmark failed or a figure is missing.
@@ -36,4 +36,4 @@ rm -f "$json"
 (cd "$ROOT" && bash vm/run.sh --share "$BINDER_BUILD" -- sh bench/binder/run-in-vm.sh \
     "$BINDER_BUILD" "${flags[@]}" --benchmark_out="$json" --benchmark_out_format=json) \
     > "$BINDER_BUILD/smoke.log" 2>&1 || { cat "$BINDER_BUILD/smoke.log"; exit 1; }
-/usr/bin/python3 "$ROOT/bench/binder/verdicts.py" binder "$json"
+/usr/bin/python3 "$ROOT/bench/verdicts.py" binder "$json"
