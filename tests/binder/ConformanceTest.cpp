@@ -54,9 +54,8 @@ CheckerRun runChecker(const std::vector<std::string>& args) {
     while (std::getline(lines, line)) {
         run.summary = line;
         const size_t colon = line.find(": ");
-        if (colon == std::string::npos || (line.rfind("PASS ", 0) != 0 && line.rfind("FAIL ", 0))) {
-            continue;
-        }
+        const bool verdict = line.rfind("PASS ", 0) == 0 || line.rfind("FAIL ", 0) == 0;
+        if (colon == std::string::npos || !verdict) continue;
         run.verdicts.push_back({line.substr(5, colon - 5), line[0] == 'P', line.substr(colon + 2)});
     }
     return run;
