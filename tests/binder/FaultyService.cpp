@@ -82,11 +82,8 @@ class FaultyService : public ZelkService {
                 }
                 break;
             case Fault::kAidlReply:
-                if (code == GET_TEMPERATURE_VALUES) {
-                    CHECK_INTERFACE(IZelksvc, data, reply);
-                    reply->writeNoException();
-                    return writeValues(reply);
-                }
+                // As an AIDL-generated stub replies: the status word, then the reply proper.
+                if (code == GET_TEMPERATURE_VALUES) reply->writeNoException();
                 break;
             case Fault::kAnyToken:
                 if (code == SET_APP_INFO || code == GET_TEMPERATURE_VALUES) {
@@ -113,20 +110,17 @@ class FaultyService : public ZelkService {
         return options;
     }
 
-    // The count and the values, as the contract has them.
-    status_t writeValues(Parcel* reply) {
-        const std::vector<float> values = getTemperatureValues();
-        reply->writeInt32(static_cast<int32_t>(values.size()));
-        for (float value : values) reply->writeFloat(value);
-        return android::NO_ERROR;
-    }
-
     // Reads past the token's three fields without comparing the descriptor.
     status_t onTransactSkippingToken(uint32_t code, const Parcel& data, Parcel* reply) {
         data.readInt32();
         data.readInt32();
         data.readString16();
-        if (code == GET_TEMPERATURE_VALUES) return writeValues(reply);
+        if (code == GET_TEMPERATURE_VALUES) {
+            const std::vector<float> values = getTemperatureValues();
+            reply->writeInt32(static_cast<int32_t>(values.size()));
+            for (float value : values) reply->writeFloat(value);
+            return android::NO_ERROR;
+        }
         const int32_t pid = data.readInt32();
         const String8 pkg_name = data.readString8();
         const String8 ver = data.readString8();
