@@ -205,7 +205,9 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // Four binder threads: a transaction that hangs holds one of them, and the others serve on.
     android::ProcessState::self()->setThreadPoolMaxThreadCount(3);
+    android::ProcessState::self()->startThreadPool();
     android::sp<FaultyService> service = new FaultyService(*fault);
     const status_t status =
             android::defaultServiceManager()->addService(android::String16(name.c_str()), service);

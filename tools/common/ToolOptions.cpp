@@ -21,13 +21,24 @@ int nextOption(const char* program, int argc, char** argv, const option* longOpt
     const std::string word = argv[optind - 1];
     const bool longForm = word.rfind("--", 0) == 0;
     if (value == '?') {
-        usageError(program, std::string(unknownWord) + " '" +
+        usageError(program, "unknown " + std::string(unknownWord) + " '" +
                                     (longForm ? word : std::string("-") + static_cast<char>(optopt)) +
                                     "'");
     }
     if (value == ':') usageError(program, "option '" + word + "' needs a value");
-    *name = index >= 0 ? std::string("'--") + longOptions[index].name + "'"
-                       : std::string("'-") + static_cast<char>(value) + "'";
+    if (index < 0) {
+        *name = std::string("'-") + static_cast<char>(value) + "'";
+        return value;
+    }
+    // getopt_long also takes an unambiguous prefix of a long option; the tools name options
+    // whole, so a prefix stays unknown. A value after '=' is taken.
+    const bool valueApart = optarg != nullptr && optarg == argv[optind - 1];
+    const std::string given = valueApart ? argv[optind - 2] : word;
+    const std::string full = std::string("--") + longOptions[index].name;
+    if (given.substr(0, given.find('=')) != full) {
+        usageError(program, "unknown " + std::string(unknownWord) + " '" + given + "'");
+    }
+    *name = "'" + full + "'";
     return value;
 }
 
