@@ -30,6 +30,9 @@ constexpr size_t kLargeRequestBytes = 256 * 1024;
 constexpr size_t kTrailingBytes = 16;
 // The driver maps at most 4 MiB for a process's transactions: no request above it arrives.
 constexpr size_t kNeverCarriedBytes = 4 * 1024 * 1024 + 4;
+// A service that holds on to the buffers of its requests stays refused past this.
+constexpr int kFullBufferRetries = 10;
+constexpr auto kFullBufferPause = std::chrono::milliseconds(20);
 // How long a one-way request gets to reach the service and be handled before the follow-up,
 // which the driver may otherwise hand to another binder thread first.
 constexpr auto kOneWaySettle = std::chrono::milliseconds(200);
@@ -196,6 +199,15 @@ class Prober {
         status_t after;
         try {
             after = mLink.send(IZelksvc::SET_APP_INFO, mGolden);
+            // The driver refuses a request while the service's buffer is full. After a large
+            // request that lasts until the binder thread that took it frees it, which it does
+            // after its reply, on its way back to the driver; the follow-up may reach another
+            // thread before that.
+            for (int retry = 0; after == android::FAILED_TRANSACTION && retry < kFullBufferRetries;
+                 ++retry) {
+                std::this_thread::sleep_for(kFullBufferPause);
+                after = mLink.send(IZelksvc::SET_APP_INFO, mGolden);
+            }
         } catch (const NoAnswer&) {
             return failure("after " + request.name + ", " + noAnswerText(mLink.timeout()) +
                                    " to " + goldenCallText(),
@@ -263,7 +275,7 @@ CheckResult checkRobustness(ServiceLink& link, const std::string& name) {
 
     // The largest request the driver carries to the service: a binary search between the golden
     // request's size and what no driver carries. The driver refuses a larger one with
-    // FAILED_TRANSACTION before the service sees it. A refusal is tried once more after a pause,
+    // FAILED_TRANSACTION before the service sees it. A refusal is tried again after pauses,
     // since a service thread frees the buffer of its last request only after replying.
     size_t carried = golden.size();
     size_t refused = kNeverCarriedBytes;
@@ -275,8 +287,9 @@ CheckResult checkRobustness(ServiceLink& link, const std::string& name) {
                                       "largest that the driver carries");
         status_t status;
         std::optional<std::string> failed = prober.survives(probe, &status);
-        if (!failed && status == android::FAILED_TRANSACTION) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (int retry = 0; !failed && status == android::FAILED_TRANSACTION && retry < 2;
+             ++retry) {
+            std::this_thread::sleep_for(kFullBufferPause);
             failed = prober.survives(probe, &status);
         }
         if (failed) return {false, *failed};
