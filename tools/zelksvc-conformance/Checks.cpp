@@ -215,7 +215,7 @@ CheckResult checkInterfaceDescriptor(ServiceLink& link) {
     std::string got = "got " + statusText(status);
     if (status == android::OK) {
         Parcel parcel;
-        parcel.setData(reply.data(), reply.size());
+        if (!reply.empty()) parcel.setData(reply.data(), reply.size());
         const std::string descriptor = String8(parcel.readString16()).c_str();
         if (descriptor == descriptorText()) {
             return {true, "INTERFACE_TRANSACTION got " + statusText(status) + " and " + expected};

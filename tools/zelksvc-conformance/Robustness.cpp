@@ -154,7 +154,10 @@ HostileRequest largeRequest(const Bytes& golden, size_t size, const std::string&
 // The golden request with a local binder object written over the pid.
 HostileRequest binderForPid(const Bytes& golden) {
     const size_t pidAt = kTokenLengthAt + 4 + paddedString16(descriptorText().size());
-    const sp<IBinder> object = new BBinder();
+    // Kept for the life of the process: the driver hands the service's reference back only to a
+    // thread that reads work for the process, and this one has none.
+    static const sp<IBinder>* const kObject = new sp<IBinder>(new BBinder());
+    const sp<IBinder> object = *kObject;
     auto write = [golden, pidAt, object](Parcel* data) {
         data->setData(golden.data(), pidAt);
         data->setDataPosition(pidAt);

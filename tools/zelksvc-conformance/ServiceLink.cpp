@@ -26,7 +26,11 @@ ServiceLink::ServiceLink(sp<IBinder> service, std::chrono::milliseconds timeout)
 status_t ServiceLink::send(uint32_t code, const Bytes& request, Bytes* reply, uint32_t flags) {
     auto data = std::make_shared<Bytes>(request);
     return send(
-            code, [data](Parcel* parcel) { parcel->setData(data->data(), data->size()); },
+            code,
+            [data](Parcel* parcel) {
+                // An empty Parcel is the empty request; setData() would memcpy from null.
+                if (!data->empty()) parcel->setData(data->data(), data->size());
+            },
             request.size(), reply, flags);
 }
 
