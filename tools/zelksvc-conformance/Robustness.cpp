@@ -85,9 +85,7 @@ std::string hexText(const Bytes& bytes) {
 }
 
 std::string requestText(const HostileRequest& request) {
-    char code[16];
-    snprintf(code, sizeof(code), request.code > 0xffff ? "0x%x" : "%u", request.code);
-    return std::string("code ") + code + (request.flags & IBinder::FLAG_ONEWAY ? ", one-way" : "") +
+    return codeText(request.code) + (request.flags & IBinder::FLAG_ONEWAY ? ", one-way" : "") +
            ", " + std::to_string(request.bytes.size()) + " bytes: " + hexText(request.bytes);
 }
 

@@ -1,5 +1,7 @@
 #include "ServiceLink.h"
 
+#include <stdio.h>
+
 #include <memory>
 
 #include <binder/IServiceManager.h>
@@ -43,13 +45,20 @@ status_t ServiceLink::send(uint32_t code, std::function<void(Parcel*)> write, si
         state->status = service->transact(code, data, &state->reply, flags);
     });
     if (!answered) {
-        throw NoAnswer(noAnswerText(timeout()) + " (code " + std::to_string(code) + ", a " +
+        throw NoAnswer(noAnswerText(timeout()) + " (" + codeText(code) + ", a " +
                        std::to_string(size) + "-byte request)");
     }
     if (reply != nullptr) {
         reply->assign(state->reply.data(), state->reply.data() + state->reply.dataSize());
     }
     return state->status;
+}
+
+std::string codeText(uint32_t code) {
+    char text[24];
+    snprintf(text, sizeof(text), code > IBinder::LAST_CALL_TRANSACTION ? "code 0x%x" : "code %u",
+             code);
+    return text;
 }
 
 std::string noAnswerText(std::chrono::milliseconds timeout) {

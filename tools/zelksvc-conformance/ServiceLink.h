@@ -45,6 +45,9 @@ class ServiceLink {
     DeadlineRunner mRunner;
 };
 
+// "code 1", "code 0x5f4e5446": the platform's codes above the user range in hex.
+std::string codeText(uint32_t code);
+
 // "no answer within 5 s"
 std::string noAnswerText(std::chrono::milliseconds timeout);
 
