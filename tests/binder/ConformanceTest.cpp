@@ -25,7 +25,7 @@ using zelktest::readFile;
 
 // In the order the checker runs them.
 const std::vector<std::string> kChecks{
-        "registered", "interface-descriptor", "set-app-info", "set-app-info-edges",
+        "registered",   "interface-descriptor", "set-app-info", "set-app-info-edges",
         "temperatures-shape", "bad-token", "unknown-code", "load", "robustness"};
 
 // Far above any run's own bound here (each check's deadline plus the load's): reaching it means
@@ -107,11 +107,10 @@ JUnit readJUnit(const std::string& path) {
     for (const tinyxml2::XMLElement* c = suite->FirstChildElement("testcase"); c != nullptr;
          c = c->NextSiblingElement("testcase")) {
         const tinyxml2::XMLElement* failure = c->FirstChildElement("failure");
-        report.cases.push_back({c->Attribute("name") != nullptr ? c->Attribute("name") : "",
-                                c->Attribute("time") != nullptr, failure != nullptr,
-                                failure != nullptr && failure->GetText() != nullptr
-                                        ? failure->GetText()
-                                        : ""});
+        report.cases.push_back(
+                {c->Attribute("name") != nullptr ? c->Attribute("name") : "",
+                 c->Attribute("time") != nullptr, failure != nullptr,
+                 failure != nullptr && failure->GetText() != nullptr ? failure->GetText() : ""});
     }
     return report;
 }
@@ -132,9 +131,8 @@ TEST_F(Conformance, ZelksvcServicePassesEveryCheckAndItsReportSaysSo) {
                               "latency p50 "),
               std::string::npos)
             << run.output;
-    EXPECT_NE(run.output.find("the largest that the driver carried: 1040384 bytes"),
-              std::string::npos)
-            << run.output;
+    const std::string largest = "the largest that the driver carried: 1040384 bytes";
+    EXPECT_NE(run.output.find(largest), std::string::npos) << run.output;
     printf("%s", run.output.c_str());
 
     const JUnit report = readJUnit(junit);
@@ -249,8 +247,8 @@ TEST_F(Conformance, EachFaultyServiceIsCaughtByItsOwnCheckAlone) {
             printf("%-36s FAIL %s: %s\n", c.fault, v.check.c_str(), v.detail.c_str());
         }
         EXPECT_TRUE(named) << "no FAIL line says: " << c.detail;
-        const std::string summary = std::to_string(kChecks.size() - c.checks.size()) +
-                                    " passed, " + std::to_string(c.checks.size()) + " failed";
+        const std::string summary = std::to_string(kChecks.size() - c.checks.size()) + " passed, " +
+                                    std::to_string(c.checks.size()) + " failed";
         EXPECT_EQ(run.summary, summary);
 
         // The report holds one failure per failed check, with the line's detail.

@@ -21,9 +21,9 @@ int nextOption(const char* program, int argc, char** argv, const option* longOpt
     const std::string word = argv[optind - 1];
     const bool longForm = word.rfind("--", 0) == 0;
     if (value == '?') {
-        usageError(program, "unknown " + std::string(unknownWord) + " '" +
-                                    (longForm ? word : std::string("-") + static_cast<char>(optopt)) +
-                                    "'");
+        usageError(program,
+                   "unknown " + std::string(unknownWord) + " '" +
+                           (longForm ? word : std::string("-") + static_cast<char>(optopt)) + "'");
     }
     if (value == ':') usageError(program, "option '" + word + "' needs a value");
     if (index < 0) {
@@ -45,8 +45,7 @@ int nextOption(const char* program, int argc, char** argv, const option* longOpt
 std::optional<unsigned> parseCount(const std::string& text, unsigned minimum, unsigned maximum) {
     char* end = nullptr;
     const unsigned long value = strtoul(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || text[0] == '-' || value < minimum ||
-        value > maximum) {
+    if (text.empty() || *end != '\0' || text[0] == '-' || value < minimum || value > maximum) {
         return std::nullopt;
     }
     return static_cast<unsigned>(value);

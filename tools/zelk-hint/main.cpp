@@ -108,8 +108,8 @@ Options parseOptions(int argc, char** argv) {
                 options.temperatures.clear();
                 if (!parseTemperatureList(value, &options.temperatures)) {
                     usageError(kProgram,
-                               "'--temperatures' wants numbers separated by commas, got '" +
-                                       value + "'");
+                               "'--temperatures' wants numbers separated by commas, got '" + value +
+                                       "'");
                 }
                 options.query_temperatures = true;
                 break;

@@ -223,8 +223,10 @@ CheckResult checkInterfaceDescriptor(ServiceLink& link) {
         got += " and \"" + descriptor + "\"";
     }
     return {false, "INTERFACE_TRANSACTION: expected " + statusText(android::OK) + " and " +
-                           expected + " (BBinder answers it from getInterfaceDescriptor() when "
-                           "onTransact passes the codes it does not know on); " + got};
+                           expected +
+                           " (BBinder answers it from getInterfaceDescriptor() when "
+                           "onTransact passes the codes it does not know on); " +
+                           got};
 }
 
 namespace {

@@ -80,7 +80,9 @@ std::string hexText(const Bytes& bytes) {
         snprintf(pair, sizeof(pair), "%s%02x", i > 0 && i % 4 == 0 ? " " : "", bytes[i]);
         hex += pair;
     }
-    if (shown < bytes.size()) hex += ", then " + std::to_string(bytes.size() - shown) + " zero bytes";
+    if (shown < bytes.size()) {
+        hex += ", then " + std::to_string(bytes.size() - shown) + " zero bytes";
+    }
     return hex.empty() ? "(none)" : hex;
 }
 
@@ -117,8 +119,9 @@ std::vector<HostileRequest> malformedRequests(const Bytes& golden) {
                 {-1, "-1"},
                 {-2, "-2"},
                 {0x7fffffff, "0x7fffffff"},
-                {static_cast<int32_t>(after + 1), std::to_string(after + 1) + ", one more than the " +
-                                                          std::to_string(after) + " bytes after it"},
+                {static_cast<int32_t>(after + 1),
+                 std::to_string(after + 1) + ", one more than the " + std::to_string(after) +
+                         " bytes after it"},
         };
         for (const auto& length : lengths) {
             Bytes bytes = golden;
@@ -136,9 +139,9 @@ std::vector<HostileRequest> malformedRequests(const Bytes& golden) {
                         IZelksvc::GET_TEMPERATURE_VALUES, temperatures, IBinder::FLAG_ONEWAY});
     Bytes trailing = temperatures;
     trailing.insert(trailing.end(), kTrailingBytes, 0xa5);
-    requests.push_back({"getTemperatureValues with " + std::to_string(kTrailingBytes) +
-                                " trailing bytes",
-                        IZelksvc::GET_TEMPERATURE_VALUES, trailing});
+    requests.push_back(
+            {"getTemperatureValues with " + std::to_string(kTrailingBytes) + " trailing bytes",
+             IZelksvc::GET_TEMPERATURE_VALUES, trailing});
     return requests;
 }
 
@@ -184,17 +187,17 @@ class Prober {
     // OK; else the FAIL detail.
     std::optional<std::string> survives(const HostileRequest& request, status_t* status) {
         try {
-            *status = request.write ? mLink.send(request.code, request.write, request.bytes.size(),
-                                                 nullptr, request.flags)
-                                    : mLink.send(request.code, request.bytes, nullptr,
-                                                 request.flags);
+            *status = request.write
+                              ? mLink.send(request.code, request.write, request.bytes.size(),
+                                           nullptr, request.flags)
+                              : mLink.send(request.code, request.bytes, nullptr, request.flags);
         } catch (const NoAnswer&) {
             return failure(noAnswerText(mLink.timeout()) + " to " + request.name, request);
         }
         if (*status == android::DEAD_OBJECT) {
-            return failure("the service died on " + request.name + ": it got " +
-                                   statusText(*status),
-                           request);
+            return failure(
+                    "the service died on " + request.name + ": it got " + statusText(*status),
+                    request);
         }
         if (request.flags & IBinder::FLAG_ONEWAY) std::this_thread::sleep_for(kOneWaySettle);
         status_t after;
@@ -210,8 +213,8 @@ class Prober {
                 after = mLink.send(IZelksvc::SET_APP_INFO, mGolden);
             }
         } catch (const NoAnswer&) {
-            return failure("after " + request.name + ", " + noAnswerText(mLink.timeout()) +
-                                   " to " + goldenCallText(),
+            return failure("after " + request.name + ", " + noAnswerText(mLink.timeout()) + " to " +
+                                   goldenCallText(),
                            request);
         }
         if (after == android::OK) {
@@ -223,14 +226,14 @@ class Prober {
         const std::string lookup = "checkService(\"" + mName + "\")";
         const std::string then = ": then " + goldenCallText() + " got " + statusText(after);
         if (after == android::DEAD_OBJECT || (answered && found == nullptr)) {
-            return failure("the service died on " + request.name + then +
-                                   (answered && found == nullptr ? " and " + lookup +
-                                                                           " found no service"
-                                                                 : ""),
-                           request);
+            return failure(
+                    "the service died on " + request.name + then +
+                            (answered && found == nullptr ? " and " + lookup + " found no service"
+                                                          : ""),
+                    request);
         }
-        return failure("after " + request.name + then + "; expected " +
-                               statusText(android::OK) + " (the service stopped answering)",
+        return failure("after " + request.name + then + "; expected " + statusText(android::OK) +
+                               " (the service stopped answering)",
                        request);
     }
 
@@ -267,8 +270,8 @@ CheckResult checkRobustness(ServiceLink& link, const std::string& name) {
     };
 
     std::vector<HostileRequest> requests = malformedRequests(golden);
-    requests.push_back(largeRequest(golden, kLargeRequestBytes, "a 256 KiB request (the golden "
-                                                                "one, then zero bytes)"));
+    requests.push_back(largeRequest(golden, kLargeRequestBytes,
+                                    "a 256 KiB request (the golden one, then zero bytes)"));
     for (const HostileRequest& request : requests) {
         status_t status;
         if (auto failed = send(request, &status)) return {false, *failed};
@@ -282,10 +285,11 @@ CheckResult checkRobustness(ServiceLink& link, const std::string& name) {
     size_t refused = kNeverCarriedBytes;
     while (refused - carried > 4) {
         const size_t size = (carried + (refused - carried) / 2) & ~size_t{3};
-        const HostileRequest probe = largeRequest(
-                golden, size, "a request of " + std::to_string(size) +
-                                      " bytes (the golden one, then zero bytes), probing the "
-                                      "largest that the driver carries");
+        const HostileRequest probe =
+                largeRequest(golden, size,
+                             "a request of " + std::to_string(size) +
+                                     " bytes (the golden one, then zero bytes), probing the "
+                                     "largest that the driver carries");
         status_t status;
         std::optional<std::string> failed = prober.survives(probe, &status);
         for (int retry = 0; !failed && status == android::FAILED_TRANSACTION && retry < 2;
@@ -299,9 +303,9 @@ CheckResult checkRobustness(ServiceLink& link, const std::string& name) {
     {
         status_t status;
         const HostileRequest largest = largeRequest(
-                golden, carried, "the largest request that the driver carries, " +
-                                         std::to_string(carried) +
-                                         " bytes (the golden one, then zero bytes)");
+                golden, carried,
+                "the largest request that the driver carries, " + std::to_string(carried) +
+                        " bytes (the golden one, then zero bytes)");
         if (auto failed = send(largest, &status)) return {false, *failed};
     }
 

@@ -63,8 +63,7 @@ std::string codeText(uint32_t code) {
 
 std::string noAnswerText(std::chrono::milliseconds timeout) {
     return "no answer within " +
-           std::to_string(std::chrono::duration_cast<std::chrono::seconds>(timeout).count()) +
-           " s";
+           std::to_string(std::chrono::duration_cast<std::chrono::seconds>(timeout).count()) + " s";
 }
 
 bool lookUpService(const std::string& name, std::chrono::milliseconds timeout,

@@ -34,8 +34,8 @@ class ServiceLink {
     android::status_t send(uint32_t code, const Bytes& request, Bytes* reply = nullptr,
                            uint32_t flags = 0);
     // The same with a request that `write` builds, for one that carries binder objects.
-    android::status_t send(uint32_t code, std::function<void(android::Parcel*)> write,
-                           size_t size, Bytes* reply = nullptr, uint32_t flags = 0);
+    android::status_t send(uint32_t code, std::function<void(android::Parcel*)> write, size_t size,
+                           Bytes* reply = nullptr, uint32_t flags = 0);
 
     const android::sp<android::IBinder>& binder() const { return mService; }
     std::chrono::milliseconds timeout() const { return mRunner.timeout(); }

@@ -6,7 +6,7 @@
 #   wire-golden-text.sh tests/golden/wire-golden.txt > WireGoldenText.cpp
 set -euo pipefail
 golden="${1:?usage: wire-golden-text.sh WIRE_GOLDEN_TXT}"
-echo "// Generated from tests/golden/wire-golden.txt by tools/zelksvc-conformance/wire-golden-text.sh."
+echo "// Generated from tests/golden/wire-golden.txt by wire-golden-text.sh."
 echo
 echo "namespace zelktest {"
 echo

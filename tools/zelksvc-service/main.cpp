@@ -104,7 +104,8 @@ int main(int argc, char** argv) {
             {nullptr, 0, nullptr, 0},
     };
     std::string option;
-    for (int opt; (opt = nextOption(kProgram, argc, argv, kLongOptions, &option, "argument")) != -1;) {
+    for (int opt;
+         (opt = nextOption(kProgram, argc, argv, kLongOptions, &option, "argument")) != -1;) {
         const std::string value = optarg != nullptr ? optarg : "";
         switch (opt) {
             case 'h':
@@ -114,8 +115,8 @@ int main(int argc, char** argv) {
                 options.temperatures.clear();
                 if (!parseTemperatureList(value, &options.temperatures)) {
                     usageError(kProgram,
-                               "'--temperatures' wants numbers separated by commas, got '" +
-                                       value + "'");
+                               "'--temperatures' wants numbers separated by commas, got '" + value +
+                                       "'");
                 }
                 break;
             case kRecord:
