@@ -8,7 +8,7 @@
 // a stuck binder thread cannot keep it alive.
 //
 // Exit status: 0 when every check passes, 1 when one fails, 2 when the service is not
-// registered or the arguments are bad.
+// registered, the arguments are bad or the JUnit report cannot be written.
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -19,8 +19,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include <binder/ProcessState.h>
 
 #include "Checks.h"
 #include "Deadline.h"
@@ -99,7 +97,7 @@ void printUsage(FILE* out) {
             "  --help             show this help\n"
             "\n"
             "Exit status: 0 all checks passed, 1 a check failed, 2 the service is not\n"
-            "registered or the arguments are bad.\n");
+            "registered, the arguments are bad or the JUnit report cannot be written.\n");
 }
 
 unsigned countOption(const std::string& option, const std::string& text, unsigned maximum) {
