@@ -19,6 +19,8 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 ME=vm/run.sh
+# shellcheck source=scripts/lib/progress.sh
+source "$ROOT/scripts/lib/progress.sh"
 
 usage() {
     echo "usage: $ME [--arch x86_64|armhf] [--timeout SECONDS] [--cpus N] [--memory MB]" \
@@ -175,6 +177,8 @@ while IFS= read -r share; do
     i=$((i + 1))
 done < <(if [ ${#SHARES[@]} -gt 0 ]; then printf '%s\n' "${SHARES[@]}" | LC_ALL=C sort -u; fi)
 
+zelk_progress "booting the $ARCH VM ($(cut -d' ' -f1 "$KERNEL_DIR/package"), $CPUS CPUs, TCG)" \
+              "for: $*"
 # qemu gets TERM when run.sh dies, even of a KILL that no trap sees.
 setpriv --pdeathsig TERM -- "${QEMU_CMD[@]}" </dev/null >"$RUN/qemu.log" 2>&1 &
 QEMU_PID=$!
