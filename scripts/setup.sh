@@ -67,7 +67,7 @@ install_packages() {
     local missing
     missing=$(missing_packages "$@")
     if [ -n "$missing" ]; then
-        zelk_progress "set-up: installing $(echo $missing | wc -w) packages:" $missing
+        zelk_progress "set-up: installing $(wc -w <<< "$missing") packages: ${missing//$'\n'/ }"
         # shellcheck disable=SC2086
         DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends $missing
     fi

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Progress lines for the long steps (set-up, fetches, builds, VM boots), so that a user can tell
 # work from a hang. They go to stderr, or to the descriptor ZELK_PROGRESS_FD names: a caller that
 # sends a step's own output to a log keeps its terminal there (scripts/demo.sh).
