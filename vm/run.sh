@@ -8,7 +8,7 @@
 # The command runs in the caller's folder (same absolute path) with PATH, HOME=/root and the
 # caller's ZELK_* variables. Each --share DIR is writable at the same path and its writes reach
 # the host; everything else the guest writes is thrown away. The command's stdout and stderr
-# stream to ours, apart.
+# stream to ours, apart, after one line on stderr that says the VM is booting.
 #
 # Exit status: the command's own (0-255); 124 when it outlived the time bound; 125 when the VM
 # ended without reporting one (kernel panic, failed init, qemu failure). For those two a line
