@@ -177,8 +177,9 @@ while IFS= read -r share; do
     i=$((i + 1))
 done < <(if [ ${#SHARES[@]} -gt 0 ]; then printf '%s\n' "${SHARES[@]}" | LC_ALL=C sort -u; fi)
 
-zelk_progress "booting the $ARCH VM ($(cut -d' ' -f1 "$KERNEL_DIR/package"), $CPUS CPUs, TCG)" \
-              "for: $*"
+cpus="$CPUS CPUs"
+if [ "$CPUS" = 1 ]; then cpus="1 CPU"; fi
+zelk_progress "booting the $ARCH VM ($(cut -d' ' -f1 "$KERNEL_DIR/package"), $cpus, TCG) for: $*"
 # qemu gets TERM when run.sh dies, even of a KILL that no trap sees.
 setpriv --pdeathsig TERM -- "${QEMU_CMD[@]}" </dev/null >"$RUN/qemu.log" 2>&1 &
 QEMU_PID=$!
