@@ -26,16 +26,18 @@ if(NOT WORKDIR)
     set(WORKDIR "${CMAKE_CURRENT_BINARY_DIR}")
 endif()
 
-set(_marker "<!-- output (of|ends with): ([^\n]*) -->\n+```text\n([^`]*)```")
+# A marker is a line of its own, and the block follows it (DocSamples.cmake finds the same).
+set(_marker "\n<!-- output (of|ends with): ([^\n]*) -->\n+```text\n([^`]*)```")
 
 function(normalise text out)
     string(REPLACE "\r" "" text "${text}")
     set(d "[0-9]")
     # A logcat line: "TAG P MM-DD hh:mm:ss[.mmm] PID TID message".
-    string(REGEX REPLACE "([VDIWEF]) ${d}${d}-${d}${d} ${d}${d}:${d}${d}:${d}${d}(\\.${d}+)? +${d}+ +${d}+ "
+    set(clock "${d}${d}:${d}${d}:${d}${d}(\\.${d}+)?")
+    string(REGEX REPLACE "([VDIWEF]) ${d}${d}-${d}${d} ${clock} +${d}+ +${d}+ "
            "\\1 MM-DD hh:mm:ss PID TID " text "${text}")
     string(REGEX REPLACE "${d}${d}${d}${d}-${d}${d}-${d}${d}" "YYYY-MM-DD" text "${text}")
-    string(REGEX REPLACE "${d}${d}:${d}${d}:${d}${d}(\\.${d}+)?" "hh:mm:ss" text "${text}")
+    string(REGEX REPLACE "${clock}" "hh:mm:ss" text "${text}")
     string(REGEX REPLACE "\\(pid ${d}+\\)" "(pid PID)" text "${text}")
     string(REGEX REPLACE "${d}+(\\.${d}+)? (ms|us|s)([^A-Za-z]|$)" "T \\2\\3" text "${text}")
     # Trailing blanks and blank last lines do not count.
@@ -47,6 +49,7 @@ endfunction()
 # The INDEX-th sample, found by matching on from the end of the one before: a sample's text
 # may hold ";", which a CMake list would split.
 file(READ "${DOC}" rest)
+string(PREPEND rest "\n")
 foreach(i RANGE ${INDEX})
     string(REGEX MATCH "${_marker}" sample "${rest}")
     if(NOT sample)

@@ -23,14 +23,18 @@ function(zelk_add_doc_samples where)
     foreach(page IN LISTS _zelk_doc_pages)
         set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${page}")
         file(READ "${page}" text)
-        string(REGEX MATCHALL "<!-- output (of|ends with): [^\n]* -->" markers "${text}")
+        # A marker is a line of its own with the block right after it, as CheckDocSample.cmake
+        # finds it.
+        string(REGEX MATCHALL "\n<!-- output (of|ends with): [^\n]* -->\n+```text\n" markers
+               "\n${text}")
         get_filename_component(page_name "${page}" NAME_WE)
         set(index 0)
         foreach(marker IN LISTS markers)
-            string(REGEX MATCH "<!-- output [a-z ]+: bash scripts/demo.sh( --binder)?(.*) -->"
+            string(REGEX MATCH "<!-- output [a-z ]+: bash scripts/demo.sh( --binder)?([^\n]*) -->"
                    match "${marker}")
             if(NOT match)
-                message(FATAL_ERROR "${page}: no way to run the sample of '${marker}'")
+                string(STRIP "${marker}" marker)
+                message(FATAL_ERROR "${page}: no way to run the sample of\n${marker}")
             endif()
             set(binder "${CMAKE_MATCH_1}")
             separate_arguments(args UNIX_COMMAND "${CMAKE_MATCH_2}")
