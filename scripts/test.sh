@@ -10,9 +10,6 @@ ALL_STAGES=(host armhf device binder bench sanitizers fuzz)
 stages=("$@")
 if [ ${#stages[@]} -eq 0 ]; then stages=("${ALL_STAGES[@]}"); fi
 
-# shellcheck source=scripts/lib/progress.sh
-source "$ROOT/scripts/lib/progress.sh"
-zelk_progress "set-up"
 bash "$ROOT/scripts/setup.sh"
 
 LOGS="$ROOT/build/test-logs"
