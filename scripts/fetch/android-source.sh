@@ -15,6 +15,10 @@ DEST="$CACHE/frameworks-native"
 STAMP="$DEST/.unpacked-$VERSION"
 
 if [ -f "$STAMP" ]; then exit 0; fi
+# shellcheck source=scripts/lib/progress.sh
+source "$ROOT/scripts/lib/progress.sh"
+zelk_progress "set-up: fetching Android 10's frameworks/native source ($PACKAGE $VERSION," \
+              "3.7 MB) into ${DEST#"$ROOT"/}"
 
 APT_DIR="$CACHE/apt-src"
 mkdir -p "$APT_DIR/sources.list.d" "$APT_DIR/lists/partial"

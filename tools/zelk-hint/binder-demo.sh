@@ -29,9 +29,13 @@ done
 pids=
 trap 'for pid in $pids; do kill "$pid" 2>/dev/null || true; done' EXIT
 
-"$out/vndservicemanager" "$device" &
-pids="$!"
-echo "[demo] vndservicemanager serves $device (pid $!)"
+# ZELK_DEMO_MANAGER=running: the caller's vndservicemanager already serves the device (the
+# binder suite's, which checks the demo's output).
+if [ "${ZELK_DEMO_MANAGER:-}" != running ]; then
+    "$out/vndservicemanager" "$device" &
+    pids="$!"
+    echo "[demo] vndservicemanager serves $device (pid $!)"
+fi
 
 if [ "$start_service" = yes ]; then
     # The service's lines pass through a FIFO to the console as it writes them; a flag file
