@@ -26,6 +26,7 @@ NATIVE_PACKAGES=(
     valgrind
     binutils
     abigail-tools
+    libtinyxml2-dev  # zelksvc-conformance's JUnit report
 )
 
 # The real platform in a throwaway VM: Android 10's libbinder and servicemanager built from
@@ -50,6 +51,7 @@ ARMHF_PACKAGES=(
     android-libcutils-dev:armhf
     libgtest-dev:armhf
     libgmock-dev:armhf
+    libtinyxml2-dev:armhf
     blueprint-tools
     mini-soong
 )

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The device build description: Android.bp is formatted as bpfmt wants it, and Debian's
-# mini-soong turns it into a Makefile that builds libzelksvc.so here, against the Debian platform
-# and the libbinder.so that platform/ builds. The library must have the ABI of the CMake build's.
+# mini-soong turns it into a Makefile that builds libzelksvc.so and zelksvc-conformance here,
+# against the Debian platform, Debian's tinyxml2 and the libbinder.so that platform/ builds. The
+# library must have the ABI of the CMake build's; the checker must start and list its checks.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$ROOT/scripts/lib/cmake.sh"
@@ -28,21 +29,46 @@ cmake --build "$platform_build" -j "$JOBS" --target android10_binder
 echo "--- mini-soong: $scratch"
 rm -rf "$scratch"
 mkdir -p "$scratch"
-ln -s "$ROOT/Android.bp" "$ROOT/src" "$ROOT/include" "$scratch/"
+ln -s "$ROOT/Android.bp" "$ROOT/src" "$ROOT/include" "$ROOT/tools" "$scratch/"
+mkdir -p "$scratch/tests"
+ln -s "$ROOT/tests/golden" "$scratch/tests/"
 cp "$platform_build/out/libbinder.so" "$scratch/"
-(cd "$scratch" && mini-soong Android.bp Makefile)
+# mini-soong (Debian's 0 version) writes none of a cc_binary's variables: its cc builder hands
+# print_vars an empty list for binaries (`a + b if not binary else []`, an operator-precedence
+# slip). It runs here with that one call given the list it means.
+# Debian's python3, whose packages hold mini-soong, whatever python3 PATH finds first.
+(cd "$scratch" && /usr/bin/python3 - <<'PYTHON'
+import sys
+import mini_soong.builders.cc as cc
+from mini_soong.main import run
+
+print_vars = cc.print_vars
+cc.print_vars = lambda target, kv, names: print_vars(
+    target, kv, names or ['cxxflags', 'cflags', 'ldflags', 'ldlibs', 'srcs'])
+sys.argv = ['mini-soong', 'Android.bp', 'Makefile']
+run()
+PYTHON
+)
+# mini-soong skips genrules (with a warning) and the generated_sources that name them: the
+# checker's genrule runs here, by its own command, and its output joins the checker's sources.
+bash "$ROOT/tools/zelksvc-conformance/wire-golden-text.sh" "$ROOT/tests/golden/wire-golden.txt" \
+    > "$scratch/WireGoldenText.cpp"
+echo 'zelksvc-conformance_SRCS += WireGoldenText.cpp' >> "$scratch/Makefile"
 
 # Flags given to make replace the Makefile's own (Debian's defaults, C++11). The platform's
 # headers are system headers, Android 10's binder headers first; bionic's
 # <sys/system_properties.h> comes from the host layer. mini-soong ignores version_script, so the
 # version script goes in through LDFLAGS.
-make -C "$scratch" build \
-     CC=g++ \
-     CPPFLAGS="-isystem $ROOT/build/.cache/frameworks-native/libs/binder/include \
-               -isystem /usr/include/android -isystem $ROOT/host/properties/include \
-               -include memory -include limits" \
-     CXXFLAGS="-std=c++17 -O2 -Werror" \
+platform_flags=(
+    CC=g++
+    CPPFLAGS="-isystem $ROOT/build/.cache/frameworks-native/libs/binder/include \
+              -isystem /usr/include/android -isystem $ROOT/host/properties/include \
+              -include memory -include limits"
+    CXXFLAGS="-std=c++17 -O2 -Werror"
+)
+make -C "$scratch" libzelksvc.so "${platform_flags[@]}" \
      LDFLAGS="-L$scratch -Wl,--version-script=$ROOT/src/libzelksvc.map"
+make -C "$scratch" build "${platform_flags[@]}" LDFLAGS="-L$scratch"
 
 library="$(find "$scratch" -maxdepth 1 -type f -name 'libzelksvc.so.*' | head -n 1)"
 if [ -z "$library" ]; then
@@ -52,3 +78,14 @@ fi
 echo "--- ABI of $library against the x86-64 g++ baseline"
 cmake -DLIBRARY="$library" -DBASELINE="$ROOT/tests/abi/baseline/libzelksvc.x86_64-gcc.abi" \
       -DOUTPUT="$scratch/libzelksvc.abi" -DIGNORE_SONAME=ON -P "$ROOT/tests/abi/CheckAbi.cmake"
+
+checker="$scratch/zelksvc-conformance"
+if [ ! -x "$checker" ]; then
+    echo "mini-soong's Makefile built no zelksvc-conformance" >&2
+    exit 1
+fi
+echo "--- $checker --list"
+# It runs against the libraries beside it (as from /vendor/lib on a device) and Debian's
+# platform libraries; --list needs no binder driver.
+LD_LIBRARY_PATH="$scratch:/usr/lib/$(dpkg-architecture -q DEB_HOST_MULTIARCH)/android" \
+    "$checker" --list

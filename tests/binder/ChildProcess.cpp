@@ -47,6 +47,20 @@ int ChildProcess::wait() {
     return WIFEXITED(mStatus) ? WEXITSTATUS(mStatus) : -1;
 }
 
+int ChildProcess::waitFor(std::chrono::milliseconds bound) {
+    if (!started()) return -1;
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (waitpid(mPid, &mStatus, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(SIGKILL);
+            return kStillRunning;
+        }
+        usleep(10 * 1000);
+    }
+    mPid = -1;
+    return WIFEXITED(mStatus) ? WEXITSTATUS(mStatus) : -1;
+}
+
 std::string readFile(const std::string& path) {
     std::ifstream file(path);
     std::ostringstream text;

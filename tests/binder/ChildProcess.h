@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,10 @@ class ChildProcess {
     // Waits for the child to end on its own. Returns its exit code, or -1 when it was killed by
     // a signal or never started.
     int wait();
+    // The same, for at most `bound`; a child still running then is killed with SIGKILL, and
+    // the result is kStillRunning.
+    int waitFor(std::chrono::milliseconds bound);
+    static constexpr int kStillRunning = -2;
 
   private:
     pid_t mPid = -1;

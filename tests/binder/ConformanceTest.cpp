@@ -1,15 +1,19 @@
 // zelksvc-conformance against live services on the kernel's driver: zelksvc-service passes
-// every check, each faulty service is caught by its own check and by no other, and an absent
+// every check, each faulty service is caught by its own check and by no other, a hung service
+// costs one deadline and no more, the JUnit report says what the lines say, and an absent
 // service or bad arguments end with exit status 2.
 
 #include <signal.h>
 #include <stdio.h>
 
+#include <chrono>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <tinyxml2.h>
 
 #include "ChildProcess.h"
 #include "ServiceFixture.h"
@@ -21,8 +25,12 @@ using zelktest::readFile;
 
 // In the order the checker runs them.
 const std::vector<std::string> kChecks{
-        "registered",   "set-app-info", "set-app-info-edges", "temperatures-shape", "bad-token",
-        "unknown-code", "load"};
+        "registered",   "interface-descriptor", "set-app-info", "set-app-info-edges",
+        "temperatures-shape", "bad-token", "unknown-code", "load", "robustness"};
+
+// Far above any run's own bound here (each check's deadline plus the load's): reaching it means
+// the checker hung.
+constexpr std::chrono::seconds kCheckerHung(120);
 
 struct Verdict {
     std::string check;
@@ -41,6 +49,13 @@ struct CheckerRun {
         for (const Verdict& v : verdicts) names.push_back(v.check);
         return names;
     }
+    std::set<std::string> failed() const {
+        std::set<std::string> names;
+        for (const Verdict& v : verdicts) {
+            if (!v.passed) names.insert(v.check);
+        }
+        return names;
+    }
 };
 
 CheckerRun runChecker(const std::vector<std::string>& args) {
@@ -48,7 +63,8 @@ CheckerRun runChecker(const std::vector<std::string>& args) {
     std::vector<std::string> argv{ZELK_CONFORMANCE_PROGRAM};
     argv.insert(argv.end(), args.begin(), args.end());
     ChildProcess checker(argv, outputPath);
-    CheckerRun run{checker.wait(), readFile(outputPath), {}, ""};
+    const int exitCode = checker.waitFor(kCheckerHung);
+    CheckerRun run{exitCode, readFile(outputPath), {}, ""};
     std::istringstream lines(run.output);
     std::string line;
     while (std::getline(lines, line)) {
@@ -61,97 +77,238 @@ CheckerRun runChecker(const std::vector<std::string>& args) {
     return run;
 }
 
+// A JUnit report as CI systems read it: the suite's counts, and per testcase its name, time and
+// failure text.
+struct JUnitCase {
+    std::string name;
+    bool hasTime;
+    bool failed;
+    std::string failure;
+};
+
+struct JUnit {
+    bool parsed = false;
+    std::string suite;
+    int tests = -1;
+    int failures = -1;
+    std::vector<JUnitCase> cases;
+};
+
+JUnit readJUnit(const std::string& path) {
+    JUnit report;
+    tinyxml2::XMLDocument document;
+    if (document.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS) return report;
+    const tinyxml2::XMLElement* suite = document.FirstChildElement("testsuite");
+    if (suite == nullptr) return report;
+    report.parsed = true;
+    report.suite = suite->Attribute("name") != nullptr ? suite->Attribute("name") : "";
+    report.tests = suite->IntAttribute("tests", -1);
+    report.failures = suite->IntAttribute("failures", -1);
+    for (const tinyxml2::XMLElement* c = suite->FirstChildElement("testcase"); c != nullptr;
+         c = c->NextSiblingElement("testcase")) {
+        const tinyxml2::XMLElement* failure = c->FirstChildElement("failure");
+        report.cases.push_back(
+                {c->Attribute("name") != nullptr ? c->Attribute("name") : "",
+                 c->Attribute("time") != nullptr, failure != nullptr,
+                 failure != nullptr && failure->GetText() != nullptr ? failure->GetText() : ""});
+    }
+    return report;
+}
+
 class Conformance : public zelktest::ServiceFixture {};
 
-TEST_F(Conformance, ZelksvcServicePassesEveryCheck) {
+TEST_F(Conformance, ZelksvcServicePassesEveryCheckAndItsReportSaysSo) {
     startService({"--quiet", "--temperatures", "36.5,41.25"}, false);
-    const CheckerRun run = runChecker({});
+    const std::string junit = zelktest::scratchFile("conformance-junit.xml");
+    const CheckerRun run = runChecker({"--junit", junit});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.checks(), kChecks) << run.output;
     for (const Verdict& v : run.verdicts) EXPECT_TRUE(v.passed) << v.check << ": " << v.detail;
-    EXPECT_EQ(run.summary, "7 passed, 0 failed");
-    // The default load, with its figures.
+    EXPECT_EQ(run.summary, "9 passed, 0 failed");
+    // The default load, with its figures, and the driver's limit that the search found: the
+    // whole of libbinder's 1 MiB - 8 KiB mapping.
     EXPECT_NE(run.output.find("1000 setAppInfo transactions (4 threads x 250), each 0 (OK); "
                               "latency p50 "),
               std::string::npos)
             << run.output;
+    const std::string largest = "the largest that the driver carried: 1040384 bytes";
+    EXPECT_NE(run.output.find(largest), std::string::npos) << run.output;
     printf("%s", run.output.c_str());
+
+    const JUnit report = readJUnit(junit);
+    ASSERT_TRUE(report.parsed) << readFile(junit);
+    EXPECT_EQ(report.suite, "zelksvc-conformance");
+    EXPECT_EQ(report.tests, static_cast<int>(kChecks.size()));
+    EXPECT_EQ(report.failures, 0);
+    std::vector<std::string> names;
+    for (const JUnitCase& c : report.cases) {
+        names.push_back(c.name);
+        EXPECT_TRUE(c.hasTime) << c.name;
+        EXPECT_FALSE(c.failed) << c.name;
+    }
+    EXPECT_EQ(names, kChecks);
 }
 
-// A service with one mistake, and the check that must name it.
+// A service with one mistake, the checks that must catch it, and part of a FAIL line.
 struct FaultCase {
     const char* fault;
     std::vector<std::string> service;
-    const char* check;
-    const char* detail;  // part of that check's FAIL line
+    std::set<std::string> checks;
+    const char* detail;
 };
 
 TEST_F(Conformance, EachFaultyServiceIsCaughtByItsOwnCheckAlone) {
     const std::string faulty = ZELK_FAULTY_SERVICE_PROGRAM;
     const std::string good = ZELK_SERVICE_PROGRAM;
     const std::vector<FaultCase> cases{
+            {"interface transaction not passed on",
+             {faulty, "--fault", "no-interface-transaction"},
+             {"interface-descriptor"},
+             "INTERFACE_TRANSACTION: expected 0 (OK) and \"Zelksvc\""},
             {"first setAppInfo refused",
              {faulty, "--fault", "first-set-app-info-refused"},
-             "set-app-info",
+             {"set-app-info"},
              "expected 0 (OK), got -38 (INVALID_OPERATION)"},
             {"long package refused",
              {faulty, "--fault", "long-package-refused"},
-             "set-app-info-edges",
+             {"set-app-info-edges"},
              "64 KiB package name: expected 0 (OK), got -22 (BAD_VALUE)"},
             {"AIDL-style reply",
              {faulty, "--fault", "aidl-reply"},
-             "temperatures-shape",
+             {"temperatures-shape"},
              "a status word before the count (AIDL-style reply?): got 0, then count 2 and 2 "
              "floats (16 bytes)"},
             {"count above the values",
              {good, "--quiet", "--temperatures", "36.5,41.25,-0", "--reply-count", "5"},
-             "temperatures-shape",
+             {"temperatures-shape"},
              "5 values announced, 3 sent"},
             {"count below the values",
              {good, "--quiet", "--temperatures", "36.5,41.25,-0", "--reply-count", "1"},
-             "temperatures-shape",
+             {"temperatures-shape"},
              "1 values announced, 3 sent"},
             {"negative count",
              {good, "--quiet", "--reply-count", "-1"},
-             "temperatures-shape",
+             {"temperatures-shape"},
              "got a negative count -1 and 0 floats (4 bytes)"},
             {"reply cut short",
              {good, "--quiet", "--temperatures", "36.5,41.25", "--reply-cut", "2"},
-             "temperatures-shape",
+             {"temperatures-shape"},
              "got 10 bytes, not a whole number of 4-byte items"},
             {"no count at all",
              {good, "--quiet", "--reply-cut", "4"},
-             "temperatures-shape",
+             {"temperatures-shape"},
              "got 0 bytes, too few to hold the count"},
             {"any token accepted",
              {faulty, "--fault", "any-token"},
-             "bad-token",
+             {"bad-token"},
              "setAppInfo got 0 (OK); getTemperatureValues got 0 (OK)"},
             {"unknown codes accepted",
              {faulty, "--fault", "unknown-code-ok"},
-             "unknown-code",
+             {"unknown-code"},
              "code 3 got 0 (OK); code 16777215 got 0 (OK)"},
+            // A full table refuses every hint after the load too, the follow-ups of the hostile
+            // requests among them.
             {"table full after 100 hints",
              {faulty, "--fault", "table-full"},
-             "load",
+             {"load", "robustness"},
              "200 setAppInfo transactions (4 threads x 50): expected each 0 (OK), 106 did not "
              "(106 got -12 (NO_MEMORY))"},
+            {"abort on a truncated request",
+             {faulty, "--fault", "abort-on-truncated"},
+             {"robustness"},
+             "the service died on the golden request truncated to 28 of 52 bytes: it got -32 "
+             "(DEAD_OBJECT); the request: code 1, 28 bytes: 00000080 ffffffff 07000000 "
+             "5a006500 6c006b00 73007600 63000000; 28 hostile requests survived before it"},
+            {"abort on a one-way call",
+             {faulty, "--fault", "abort-on-one-way"},
+             {"robustness"},
+             "the service died on setAppInfo sent one-way (FLAG_ONEWAY): then setAppInfo(77, "
+             "\"appone\", \"2.1\") got -32 (DEAD_OBJECT)"},
+            {"death on a large request",
+             {faulty, "--fault", "die-on-large"},
+             {"robustness"},
+             "the service died on a 256 KiB request (the golden one, then zero bytes): it got "
+             "-32 (DEAD_OBJECT); the request: code 1, 262144 bytes: 00000080 ffffffff 07000000 "
+             "5a006500 6c006b00 73007600 63000000 4d000000 06000000 6170706f 6e650000 03000000 "
+             "322e3100, then 262092 zero bytes"},
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.fault);
         startProgram(c.service);
-        const CheckerRun run = runChecker({"--hints", "50"});
+        const std::string junit = zelktest::scratchFile("conformance-junit.xml");
+        const CheckerRun run = runChecker({"--hints", "50", "--junit", junit});
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.checks(), kChecks) << run.output;
+        EXPECT_EQ(run.failed(), c.checks) << run.output;
+        bool named = false;
         for (const Verdict& v : run.verdicts) {
-            EXPECT_EQ(v.passed, v.check != c.check) << v.check << ": " << v.detail;
-            if (v.check != c.check) continue;
-            EXPECT_NE(v.detail.find(c.detail), std::string::npos) << v.detail;
-            printf("%-28s FAIL %s: %s\n", c.fault, c.check, v.detail.c_str());
+            if (v.passed) continue;
+            named = named || v.detail.find(c.detail) != std::string::npos;
+            printf("%-36s FAIL %s: %s\n", c.fault, v.check.c_str(), v.detail.c_str());
         }
-        EXPECT_EQ(run.summary, "6 passed, 1 failed");
+        EXPECT_TRUE(named) << "no FAIL line says: " << c.detail;
+        const std::string summary = std::to_string(kChecks.size() - c.checks.size()) + " passed, " +
+                                    std::to_string(c.checks.size()) + " failed";
+        EXPECT_EQ(run.summary, summary);
+
+        // The report holds one failure per failed check, with the line's detail.
+        const JUnit report = readJUnit(junit);
+        ASSERT_TRUE(report.parsed) << readFile(junit);
+        EXPECT_EQ(report.failures, static_cast<int>(c.checks.size()));
+        for (const JUnitCase& testcase : report.cases) {
+            EXPECT_EQ(testcase.failed, c.checks.count(testcase.name) == 1) << testcase.name;
+            for (const Verdict& v : run.verdicts) {
+                if (v.check == testcase.name && !v.passed) {
+                    EXPECT_EQ(testcase.failure, v.detail);
+                }
+            }
+        }
         stopService();
     }
+}
+
+// A service whose first setAppInfo never returns: that check fails on its deadline, the others
+// are served by the service's other binder threads, and the checker ends although one of its
+// threads is still blocked in the driver.
+TEST_F(Conformance, AHungTransactionCostsItsDeadlineAndTheCheckerEnds) {
+    startProgram({ZELK_FAULTY_SERVICE_PROGRAM, "--fault", "hang-first-set-app-info"});
+    const std::string junit = zelktest::scratchFile("conformance-junit.xml");
+    const auto start = std::chrono::steady_clock::now();
+    const CheckerRun run = runChecker({"--timeout", "1", "--hints", "50", "--junit", junit});
+    const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_NE(run.exitCode, ChildProcess::kStillRunning) << "the checker hung:\n" << run.output;
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_EQ(run.checks(), kChecks) << run.output;
+    EXPECT_EQ(run.failed(), std::set<std::string>{"set-app-info"}) << run.output;
+    for (const Verdict& v : run.verdicts) {
+        if (v.check == "set-app-info") {
+            EXPECT_EQ(v.detail, "no answer within 1 s (code 1, a 52-byte request)");
+        }
+    }
+    EXPECT_EQ(run.summary, "8 passed, 1 failed");
+    EXPECT_EQ(readJUnit(junit).failures, 1) << readFile(junit);
+    printf("hung first setAppInfo, --timeout 1: the checker ended after %.1f s\n", seconds);
+}
+
+TEST_F(Conformance, ListAndCheckPickTheChecks) {
+    const CheckerRun listed = runChecker({"--list"});
+    EXPECT_EQ(listed.exitCode, 0) << listed.output;
+    std::istringstream lines(listed.output);
+    std::vector<std::string> names;
+    for (std::string name, rest; lines >> name && std::getline(lines, rest);) {
+        names.push_back(name);
+    }
+    EXPECT_EQ(names, kChecks) << listed.output;
+
+    startService({"--quiet"}, false);
+    // In the checker's order, whatever the order given; "registered" first.
+    const CheckerRun picked = runChecker({"--check", "robustness,set-app-info"});
+    EXPECT_EQ(picked.exitCode, 0) << picked.output;
+    EXPECT_EQ(picked.checks(),
+              (std::vector<std::string>{"registered", "set-app-info", "robustness"}))
+            << picked.output;
+    EXPECT_EQ(picked.summary, "3 passed, 0 failed");
 }
 
 // --name checks a service beside the real one, which keeps "zelksvc".
@@ -164,10 +321,10 @@ TEST_F(Conformance, NameChecksAServiceBesideTheRealOne) {
 
     const CheckerRun checked = runChecker({"--name", kOther, "--hints", "10"});
     EXPECT_EQ(checked.exitCode, 1) << checked.output;
-    ASSERT_EQ(checked.verdicts.size(), kChecks.size()) << checked.output;
+    ASSERT_EQ(checked.checks(), kChecks) << checked.output;
     EXPECT_EQ(checked.verdicts[0].detail, "checkService(\"zelksvc.candidate\") found it");
-    EXPECT_FALSE(checked.verdicts[4].passed) << checked.output;
-    EXPECT_EQ(checked.summary, "6 passed, 1 failed");
+    EXPECT_EQ(checked.failed(), std::set<std::string>{"bad-token"}) << checked.output;
+    EXPECT_EQ(checked.summary, "8 passed, 1 failed");
     const CheckerRun real = runChecker({"--hints", "10"});
     EXPECT_EQ(real.exitCode, 0) << real.output;
 
@@ -184,9 +341,14 @@ TEST_F(Conformance, AbsentServiceAndBadArgumentsExitWithTwo) {
             {{"--name", "zelksvc.nowhere"}, "FAIL registered: zelksvc.nowhere not alive"},
             {{"--threads", "0"}, "'--threads' wants a number from 1 to 64, got '0'"},
             {{"--hints", "100001"}, "'--hints' wants a number from 1 to 100000, got '100001'"},
+            {{"--timeout", "0"}, "'--timeout' wants a number from 1 to 3600, got '0'"},
             {{"--hints"}, "option '--hints' needs a value"},
             {{"--name", ""}, "'--name' wants a service name"},
-            {{"--check", "load"}, "unknown option '--check'"},
+            {{"--check", "load,nope"}, "unknown check 'nope' (--list shows the checks)"},
+            {{"--check", ""}, "unknown check ''"},
+            {{"--junit", ""}, "'--junit' wants a file name"},
+            {{"--no-such-flag"}, "unknown option '--no-such-flag'"},
+            {{"stray"}, "unknown option 'stray'"},
     };
     for (const auto& c : cases) {
         const CheckerRun run = runChecker(c.args);
@@ -196,6 +358,32 @@ TEST_F(Conformance, AbsentServiceAndBadArgumentsExitWithTwo) {
     }
     // Absent: the one check, then the summary.
     EXPECT_EQ(runChecker({}).summary, "0 passed, 1 failed");
+}
+
+// zelksvc-service refuses bad arguments before it opens the driver.
+TEST(ZelksvcServiceArguments, BadOnesExitWithTwo) {
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+            {{"--no-such-flag"}, "unknown argument '--no-such-flag'"},
+            {{"stray"}, "unknown argument 'stray'"},
+            {{"--thread", "2"}, "unknown argument '--thread'"},
+            {{"--threads"}, "option '--threads' needs a value"},
+            {{"--threads", "0"}, "'--threads' wants a number from 1, got '0'"},
+            {{"--delay-ms", "100001"}, "'--delay-ms' wants a number from 0, got '100001'"},
+            {{"--reply-count", "2147483648"}, "'--reply-count' wants a 32-bit integer"},
+            {{"--temperatures", "1,x"}, "'--temperatures' wants numbers separated by commas"},
+    };
+    for (const auto& c : cases) {
+        const std::string outputPath = zelktest::scratchFile("service-usage");
+        std::vector<std::string> argv{ZELK_SERVICE_PROGRAM};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        ChildProcess service(argv, outputPath);
+        EXPECT_EQ(service.waitFor(kCheckerHung), 2) << c.says;
+        const std::string output = readFile(outputPath);
+        EXPECT_NE(output.find(c.says), std::string::npos) << output;
+    }
 }
 
 }  // namespace

@@ -8,12 +8,25 @@
 //   any-token                   the interface token is skipped, not checked
 //   unknown-code-ok             codes the interface does not define get OK
 //   table-full                  setAppInfo gets NO_MEMORY after its first 100 hints
+//   no-interface-transaction    onTransact answers the codes it does not know itself, with
+//                               UNKNOWN_TRANSACTION, so the platform's interface transaction too
+//
+// and faults that the deadline and the hostile requests catch:
+//
+//   hang-first-set-app-info     the first setAppInfo never returns (its binder thread is lost)
+//   abort-on-truncated          setAppInfo aborts when less than pid and two strings follow the
+//                               token
+//   abort-on-one-way            any one-way call aborts
+//   die-on-large                a request over 128 KiB aborts (a fixed-size copy)
 //
 // The faults of the temperature reply's count and length come from zelksvc-service's own
 // --reply-count and --reply-cut.
 
 #include <stdio.h>
 #include <string.h>
+
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <string>
@@ -44,6 +57,11 @@ enum class Fault {
     kAnyToken,
     kUnknownCodeOk,
     kTableFull,
+    kNoInterfaceTransaction,
+    kHangFirstSetAppInfo,
+    kAbortOnTruncated,
+    kAbortOnOneWay,
+    kDieOnLarge,
 };
 
 constexpr struct {
@@ -56,10 +74,23 @@ constexpr struct {
         {"any-token", Fault::kAnyToken},
         {"unknown-code-ok", Fault::kUnknownCodeOk},
         {"table-full", Fault::kTableFull},
+        {"no-interface-transaction", Fault::kNoInterfaceTransaction},
+        {"hang-first-set-app-info", Fault::kHangFirstSetAppInfo},
+        {"abort-on-truncated", Fault::kAbortOnTruncated},
+        {"abort-on-one-way", Fault::kAbortOnOneWay},
+        {"die-on-large", Fault::kDieOnLarge},
 };
 
 constexpr size_t kLongPackageBytes = 4096;
 constexpr unsigned kTableSize = 100;
+// The pid and two empty strings: what a setAppInfo request holds after its token, at least.
+constexpr size_t kFieldsBytes = 12;
+constexpr size_t kLargestRequest = 128 * 1024;
+
+[[noreturn]] void crash(const char* why) {
+    fprintf(stderr, "[faulty] %s: aborting\n", why);
+    abort();
+}
 
 class FaultyService : public ZelkService {
   public:
@@ -97,6 +128,29 @@ class FaultyService : public ZelkService {
                 break;
             case Fault::kTableFull:
                 if (code == SET_APP_INFO && ++mHints > kTableSize) return android::NO_MEMORY;
+                break;
+            case Fault::kNoInterfaceTransaction:
+                if (code != SET_APP_INFO && code != GET_TEMPERATURE_VALUES) {
+                    return android::UNKNOWN_TRANSACTION;
+                }
+                break;
+            case Fault::kHangFirstSetAppInfo:
+                if (code == SET_APP_INFO && !mReady.exchange(true)) {
+                    while (true) pause();
+                }
+                break;
+            case Fault::kAbortOnTruncated:
+                if (code == SET_APP_INFO) {
+                    CHECK_INTERFACE(IZelksvc, data, reply);
+                    if (data.dataAvail() < kFieldsBytes) crash("setAppInfo request cut short");
+                    data.setDataPosition(0);
+                }
+                break;
+            case Fault::kAbortOnOneWay:
+                if (flags & FLAG_ONEWAY) crash("one-way call");
+                break;
+            case Fault::kDieOnLarge:
+                if (data.dataSize() > kLargestRequest) crash("request over 128 KiB");
                 break;
         }
         return ZelkService::onTransact(code, data, reply, flags);
@@ -151,7 +205,9 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // Four binder threads: a transaction that hangs holds one of them, and the others serve on.
     android::ProcessState::self()->setThreadPoolMaxThreadCount(3);
+    android::ProcessState::self()->startThreadPool();
     android::sp<FaultyService> service = new FaultyService(*fault);
     const status_t status =
             android::defaultServiceManager()->addService(android::String16(name.c_str()), service);

@@ -25,12 +25,13 @@
 #include "IZelksvc.h"
 #include "PrintingZelkService.h"
 #include "TemperatureList.h"
+#include "ToolOptions.h"
 
 namespace {
 
 constexpr char kSampleInfo[] = "com.example.app/com.example.app:ui/1.0/1234";
 constexpr char kSwitchProperty[] = "ro.vendor.zelk.enable";
-constexpr int kUsageError = 2;
+constexpr char kProgram[] = "zelk-hint";
 
 using PerfHintFn = int (*)(intptr_t, const char*);
 using GetZelkServFn = android::sp<IZelksvc> (*)();
@@ -65,12 +66,6 @@ struct Options {
     std::vector<std::string> infos;
 };
 
-[[noreturn]] void usageError(const std::string& message) {
-    fprintf(stderr, "zelk-hint: %s\nTry 'zelk-hint --help' for more information.\n",
-            message.c_str());
-    exit(kUsageError);
-}
-
 Options parseOptions(int argc, char** argv) {
     Options options;
     if (argc == 1) {
@@ -78,45 +73,54 @@ Options parseOptions(int argc, char** argv) {
         options.infos.push_back(kSampleInfo);
         return options;
     }
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) usageError("option '" + arg + "' needs a value");
-            return argv[++i];
-        };
-        if (arg == "--help" || arg == "-h") {
-            printUsage(stdout);
-            exit(0);
-        } else if (arg == "--enable") {
-            options.properties.emplace_back(kSwitchProperty, "true");
-        } else if (arg == "--property") {
-            const std::string assignment = value();
-            const size_t equals = assignment.find('=');
-            if (equals == 0 || equals == std::string::npos) {
-                usageError("'--property' wants KEY=VALUE, got '" + assignment + "'");
+    enum { kEnable = 1, kProperty, kNoService, kTemperatures, kLibrary };
+    static const option kLongOptions[] = {
+            {"help", no_argument, nullptr, 'h'},
+            {"enable", no_argument, nullptr, kEnable},
+            {"property", required_argument, nullptr, kProperty},
+            {"no-service", no_argument, nullptr, kNoService},
+            {"temperatures", required_argument, nullptr, kTemperatures},
+            {"library", required_argument, nullptr, kLibrary},
+            {nullptr, 0, nullptr, 0},
+    };
+    std::string name;
+    for (int opt; (opt = nextOption(kProgram, argc, argv, kLongOptions, &name)) != -1;) {
+        const std::string value = optarg != nullptr ? optarg : "";
+        switch (opt) {
+            case 'h':
+                printUsage(stdout);
+                exit(0);
+            case kEnable:
+                options.properties.emplace_back(kSwitchProperty, "true");
+                break;
+            case kProperty: {
+                const size_t equals = value.find('=');
+                if (equals == 0 || equals == std::string::npos) {
+                    usageError(kProgram, "'--property' wants KEY=VALUE, got '" + value + "'");
+                }
+                options.properties.emplace_back(value.substr(0, equals), value.substr(equals + 1));
+                break;
             }
-            options.properties.emplace_back(assignment.substr(0, equals),
-                                            assignment.substr(equals + 1));
-        } else if (arg == "--no-service") {
-            options.publish_service = false;
-        } else if (arg == "--temperatures") {
-            const std::string list = value();
-            options.temperatures.clear();
-            if (!parseTemperatureList(list, &options.temperatures)) {
-                usageError("'--temperatures' wants numbers separated by commas, got '" + list +
-                           "'");
-            }
-            options.query_temperatures = true;
-        } else if (arg == "--library") {
-            options.library = value();
-        } else if (arg == "--") {
-            for (++i; i < argc; ++i) options.infos.push_back(argv[i]);
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            usageError("unknown option '" + arg + "'");
-        } else {
-            options.infos.push_back(arg);
+            case kNoService:
+                options.publish_service = false;
+                break;
+            case kTemperatures:
+                options.temperatures.clear();
+                if (!parseTemperatureList(value, &options.temperatures)) {
+                    usageError(kProgram,
+                               "'--temperatures' wants numbers separated by commas, got '" + value +
+                                       "'");
+                }
+                options.query_temperatures = true;
+                break;
+            case kLibrary:
+                options.library = value;
+                break;
         }
     }
+    // getopt_long moves the package-info operands behind the options, in their order, and
+    // stops at "--".
+    for (int i = optind; i < argc; ++i) options.infos.push_back(argv[i]);
     return options;
 }
 

@@ -3,8 +3,11 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -31,8 +34,6 @@ constexpr char kWrongToken[] = "Zelksvx";
 constexpr uint32_t kUnknownCodes[] = {IZelksvc::GET_TEMPERATURE_VALUES + 1,
                                       IBinder::LAST_CALL_TRANSACTION};
 
-using Bytes = std::vector<uint8_t>;
-
 Bytes bytesOf(const Parcel& data) {
     return Bytes(data.data(), data.data() + data.dataSize());
 }
@@ -55,16 +56,14 @@ Bytes tokenRequest(const char* token) {
     return bytesOf(data);
 }
 
-// Sends `request` as it is, synchronously.
-status_t send(const sp<IBinder>& service, uint32_t code, const Bytes& request,
-              Parcel* reply = nullptr) {
-    Parcel data;
-    data.setData(request.data(), request.size());
-    Parcel unused;
-    return service->transact(code, data, reply != nullptr ? reply : &unused, 0);
+// The value at fraction q of the sorted samples (nearest rank).
+double percentile(const std::vector<double>& sorted, double q) {
+    if (sorted.empty()) return 0;
+    return sorted[static_cast<size_t>(q * static_cast<double>(sorted.size() - 1) + 0.5)];
 }
 
-// The golden setAppInfo request and the call that writes it, "setAppInfo(77, "appone", "2.1")".
+}  // namespace
+
 const zelktest::GoldenAppInfo& kGoldenCall = zelktest::kGoldenAppInfos[0];
 
 std::string goldenCallText() {
@@ -76,19 +75,11 @@ std::string descriptorText() {
     return String8(IZelksvc::descriptor).c_str();
 }
 
-// The value at fraction q of the sorted samples (nearest rank).
-double percentile(const std::vector<double>& sorted, double q) {
-    if (sorted.empty()) return 0;
-    return sorted[static_cast<size_t>(q * static_cast<double>(sorted.size() - 1) + 0.5)];
-}
-
-std::string joined(const std::vector<std::string>& parts, const char* separator = "; ") {
+std::string joined(const std::vector<std::string>& parts, const char* separator) {
     std::string text;
     for (const std::string& part : parts) text += (text.empty() ? "" : separator) + part;
     return text;
 }
-
-}  // namespace
 
 std::string statusText(status_t status) {
     static constexpr struct {
@@ -121,9 +112,9 @@ std::string statusText(status_t status) {
     return std::to_string(status);
 }
 
-CheckResult checkSetAppInfo(const sp<IBinder>& service) {
+CheckResult checkSetAppInfo(ServiceLink& link) {
     const status_t status =
-            send(service, IZelksvc::SET_APP_INFO, zelktest::goldenBytes(kGoldenCall.record));
+            link.send(IZelksvc::SET_APP_INFO, zelktest::goldenBytes(kGoldenCall.record));
     if (status == android::OK) {
         return {true, goldenCallText() + " got " + statusText(status)};
     }
@@ -132,7 +123,7 @@ CheckResult checkSetAppInfo(const sp<IBinder>& service) {
                            " (the client reports such a hint as not delivered)"};
 }
 
-CheckResult checkSetAppInfoEdges(const sp<IBinder>& service) {
+CheckResult checkSetAppInfoEdges(ServiceLink& link) {
     const std::string token = descriptorText();
     const unsigned pid = kGoldenCall.pid;
     const std::string pkg_name = kGoldenCall.pkg_name;
@@ -148,14 +139,14 @@ CheckResult checkSetAppInfoEdges(const sp<IBinder>& service) {
     };
     std::vector<std::string> failures;
     for (const auto& c : cases) {
-        const status_t status = send(service, IZelksvc::SET_APP_INFO, c.request);
+        const status_t status = link.send(IZelksvc::SET_APP_INFO, c.request);
         if (status != android::OK) {
             failures.push_back(std::string(c.name) + ": expected " + statusText(android::OK) +
                                ", got " + statusText(status));
         }
     }
     const status_t after =
-            send(service, IZelksvc::SET_APP_INFO, zelktest::goldenBytes(kGoldenCall.record));
+            link.send(IZelksvc::SET_APP_INFO, zelktest::goldenBytes(kGoldenCall.record));
     if (after != android::OK) {
         failures.push_back("afterwards, " + goldenCallText() + ": expected " +
                            statusText(android::OK) + ", got " + statusText(after) +
@@ -166,18 +157,18 @@ CheckResult checkSetAppInfoEdges(const sp<IBinder>& service) {
                           statusText(android::OK) + "; still answering afterwards"};
 }
 
-CheckResult checkTemperaturesShape(const sp<IBinder>& service) {
+CheckResult checkTemperaturesShape(ServiceLink& link) {
     const Bytes request = zelktest::goldenBytes(zelktest::kGoldenTemperatureRequest);
-    Parcel reply;
-    const status_t status = send(service, IZelksvc::GET_TEMPERATURE_VALUES, request, &reply);
+    Bytes reply;
+    const status_t status = link.send(IZelksvc::GET_TEMPERATURE_VALUES, request, &reply);
     if (status != android::OK) {
         return {false, "getTemperatureValues(): expected " + statusText(android::OK) +
                                " and a count N, then N floats; got " + statusText(status)};
     }
-    return judgeTemperatureReply(reply.data(), reply.dataSize());
+    return judgeTemperatureReply(reply.data(), reply.size());
 }
 
-CheckResult checkBadToken(const sp<IBinder>& service) {
+CheckResult checkBadToken(ServiceLink& link) {
     const struct {
         const char* name;
         uint32_t code;
@@ -190,7 +181,7 @@ CheckResult checkBadToken(const sp<IBinder>& service) {
     std::vector<std::string> refused;
     std::vector<std::string> accepted;
     for (const auto& c : cases) {
-        const status_t status = send(service, c.code, c.request);
+        const status_t status = link.send(c.code, c.request);
         (status == android::OK ? accepted : refused)
                 .push_back(std::string(c.name) + " got " + statusText(status));
     }
@@ -202,11 +193,11 @@ CheckResult checkBadToken(const sp<IBinder>& service) {
                            joined(accepted)};
 }
 
-CheckResult checkUnknownCode(const sp<IBinder>& service) {
+CheckResult checkUnknownCode(ServiceLink& link) {
     std::vector<std::string> got;
     bool passed = true;
     for (uint32_t code : kUnknownCodes) {
-        const status_t status = send(service, code, tokenRequest(descriptorText().c_str()));
+        const status_t status = link.send(code, tokenRequest(descriptorText().c_str()));
         passed = passed && status == android::UNKNOWN_TRANSACTION;
         got.push_back("code " + std::to_string(code) + " got " + statusText(status));
     }
@@ -217,45 +208,123 @@ CheckResult checkUnknownCode(const sp<IBinder>& service) {
                            joined(got)};
 }
 
-CheckResult checkLoad(const sp<IBinder>& service, unsigned threads, unsigned hints) {
-    const Bytes request = zelktest::goldenBytes(kGoldenCall.record);
+CheckResult checkInterfaceDescriptor(ServiceLink& link) {
+    Bytes reply;
+    const status_t status = link.send(IBinder::INTERFACE_TRANSACTION, Bytes(), &reply);
+    const std::string expected = "\"" + descriptorText() + "\"";
+    std::string got = "got " + statusText(status);
+    if (status == android::OK) {
+        Parcel parcel;
+        if (!reply.empty()) parcel.setData(reply.data(), reply.size());
+        const std::string descriptor = String8(parcel.readString16()).c_str();
+        if (descriptor == descriptorText()) {
+            return {true, "INTERFACE_TRANSACTION got " + statusText(status) + " and " + expected};
+        }
+        got += " and \"" + descriptor + "\"";
+    }
+    return {false, "INTERFACE_TRANSACTION: expected " + statusText(android::OK) + " and " +
+                           expected +
+                           " (BBinder answers it from getInterfaceDescriptor() when "
+                           "onTransact passes the codes it does not know on); " +
+                           got};
+}
+
+namespace {
+
+// What the load's senders share with the thread that watches them. Shared, so that a sender
+// left behind on a stuck transaction outlives the check.
+struct LoadState {
+    explicit LoadState(unsigned threads) : inFlightSince(new std::atomic<int64_t>[threads]()) {}
+
     std::mutex lock;
+    std::condition_variable changed;
     std::vector<double> latenciesMs;
     std::map<status_t, unsigned> failures;
+    unsigned finished = 0;
+    std::atomic<bool> stop{false};
+    std::atomic<unsigned> answered{0};
+    // Per sender: when its transaction in flight started (steady clock, ns), 0 between them.
+    std::unique_ptr<std::atomic<int64_t>[]> inFlightSince;
+};
+
+int64_t nowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+}
+
+void sendLoad(const std::shared_ptr<LoadState>& state, const sp<IBinder>& service, unsigned sender,
+              unsigned hints, const Bytes& request) {
+    std::vector<double> mine;
+    std::map<status_t, unsigned> failed;
+    mine.reserve(hints);
+    for (unsigned i = 0; i < hints && !state->stop; ++i) {
+        Parcel data;
+        data.setData(request.data(), request.size());
+        Parcel reply;
+        const int64_t start = nowNs();
+        state->inFlightSince[sender] = start;
+        const status_t status = service->transact(IZelksvc::SET_APP_INFO, data, &reply, 0);
+        const int64_t end = nowNs();
+        state->inFlightSince[sender] = 0;
+        ++state->answered;
+        mine.push_back(static_cast<double>(end - start) / 1e6);
+        if (status != android::OK) ++failed[status];
+    }
+    std::lock_guard<std::mutex> guard(state->lock);
+    state->latenciesMs.insert(state->latenciesMs.end(), mine.begin(), mine.end());
+    for (const auto& [status, count] : failed) state->failures[status] += count;
+    ++state->finished;
+    state->changed.notify_all();
+}
+
+}  // namespace
+
+CheckResult checkLoad(ServiceLink& link, unsigned threads, unsigned hints) {
+    const Bytes request = zelktest::goldenBytes(kGoldenCall.record);
+    auto state = std::make_shared<LoadState>(threads);
     std::vector<std::thread> senders;
     for (unsigned t = 0; t < threads; ++t) {
-        senders.emplace_back([&] {
-            std::vector<double> mine;
-            std::map<status_t, unsigned> failed;
-            mine.reserve(hints);
-            for (unsigned i = 0; i < hints; ++i) {
-                const auto start = std::chrono::steady_clock::now();
-                const status_t status = send(service, IZelksvc::SET_APP_INFO, request);
-                mine.push_back(std::chrono::duration<double, std::milli>(
-                                       std::chrono::steady_clock::now() - start)
-                                       .count());
-                if (status != android::OK) ++failed[status];
+        senders.emplace_back(sendLoad, state, link.binder(), t, hints, request);
+    }
+    const std::string run = std::to_string(threads * hints) + " setAppInfo transactions (" +
+                            std::to_string(threads) + " threads x " + std::to_string(hints) + ")";
+    // Every transaction of the load has the same deadline as any other.
+    const int64_t timeoutNs =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(link.timeout()).count();
+    bool stuck = false;
+    {
+        std::unique_lock<std::mutex> lock(state->lock);
+        while (state->finished < threads && !stuck) {
+            state->changed.wait_for(lock, std::chrono::milliseconds(20));
+            const int64_t now = nowNs();
+            for (unsigned t = 0; t < threads; ++t) {
+                const int64_t since = state->inFlightSince[t];
+                stuck = stuck || (since != 0 && now - since > timeoutNs);
             }
-            std::lock_guard<std::mutex> guard(lock);
-            latenciesMs.insert(latenciesMs.end(), mine.begin(), mine.end());
-            for (const auto& [status, count] : failed) failures[status] += count;
-        });
+        }
+    }
+    if (stuck) {
+        state->stop = true;
+        for (std::thread& sender : senders) sender.detach();
+        markCallAbandoned();
+        return {false, run + ": " + noAnswerText(link.timeout()) + " to one of them, " +
+                               std::to_string(state->answered) + " answered before"};
     }
     for (std::thread& sender : senders) sender.join();
+    std::vector<double>& latenciesMs = state->latenciesMs;
     std::sort(latenciesMs.begin(), latenciesMs.end());
 
     char figures[160];
     snprintf(figures, sizeof(figures), "latency p50 %.2f ms, p99 %.2f ms, max %.2f ms",
              percentile(latenciesMs, 0.5), percentile(latenciesMs, 0.99),
              percentile(latenciesMs, 1.0));
-    const std::string run = std::to_string(latenciesMs.size()) + " setAppInfo transactions (" +
-                            std::to_string(threads) + " threads x " + std::to_string(hints) + ")";
-    if (failures.empty()) {
+    if (state->failures.empty()) {
         return {true, run + ", each " + statusText(android::OK) + "; " + figures};
     }
     unsigned failed = 0;
     std::vector<std::string> statuses;
-    for (const auto& [status, count] : failures) {
+    for (const auto& [status, count] : state->failures) {
         failed += count;
         statuses.push_back(std::to_string(count) + " got " + statusText(status));
     }

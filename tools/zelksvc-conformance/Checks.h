@@ -1,43 +1,57 @@
 // The checks zelksvc-conformance runs against a live "zelksvc" service. Each sends real
 // transactions and says, in words a service writer can act on, what it expected and what came
-// back.
+// back. A transaction with no answer within the deadline throws NoAnswer (ServiceLink.h).
 
 #ifndef ZELK_TOOLS_CONFORMANCE_CHECKS_H
 #define ZELK_TOOLS_CONFORMANCE_CHECKS_H
 
 #include <string>
+#include <vector>
 
-#include <binder/IBinder.h>
 #include <utils/Errors.h>
+
+#include "ServiceLink.h"
+#include "WireGolden.h"
 
 struct CheckResult {
     bool passed;
     std::string detail;
 };
 
+// The platform's interface transaction: status OK and the descriptor "Zelksvc".
+CheckResult checkInterfaceDescriptor(ServiceLink& link);
+
 // Transaction 1 with the golden request, setAppInfo(77, "appone", "2.1"): status OK.
-CheckResult checkSetAppInfo(const android::sp<android::IBinder>& service);
+CheckResult checkSetAppInfo(ServiceLink& link);
 
 // Transaction 1 with an empty version, a pid of 0xffffffff and a 64 KiB package name: each OK,
 // and the service still answers the golden request afterwards.
-CheckResult checkSetAppInfoEdges(const android::sp<android::IBinder>& service);
+CheckResult checkSetAppInfoEdges(ServiceLink& link);
 
 // Transaction 2 with the golden request: status OK and a reply of exactly a count N >= 0 and N
 // floats.
-CheckResult checkTemperaturesShape(const android::sp<android::IBinder>& service);
+CheckResult checkTemperaturesShape(ServiceLink& link);
 
 // Both transactions with the token "Zelksvx": each refused with a status other than OK.
-CheckResult checkBadToken(const android::sp<android::IBinder>& service);
+CheckResult checkBadToken(ServiceLink& link);
 
 // Codes the interface does not define, with a valid token: UNKNOWN_TRANSACTION.
-CheckResult checkUnknownCode(const android::sp<android::IBinder>& service);
+CheckResult checkUnknownCode(ServiceLink& link);
 
-// `threads` threads each sending `hints` golden setAppInfo requests: every one OK. Reports the
-// latencies and does not judge them.
-CheckResult checkLoad(const android::sp<android::IBinder>& service, unsigned threads,
-                      unsigned hints);
+// `threads` threads each sending `hints` golden setAppInfo requests: every one OK, each within
+// the deadline. Reports the latencies and does not judge them.
+CheckResult checkLoad(ServiceLink& link, unsigned threads, unsigned hints);
 
 // A transaction status as a service writer reads it: "-74 (UNKNOWN_TRANSACTION)".
 std::string statusText(android::status_t status);
+
+// The golden setAppInfo call, and how the checks name it: "setAppInfo(77, "appone", "2.1")".
+extern const zelktest::GoldenAppInfo& kGoldenCall;
+std::string goldenCallText();
+
+// The interface's descriptor, "Zelksvc".
+std::string descriptorText();
+
+std::string joined(const std::vector<std::string>& parts, const char* separator = "; ");
 
 #endif  // ZELK_TOOLS_CONFORMANCE_CHECKS_H

@@ -3,23 +3,34 @@
 // sends it real transactions and prints one line per check, "PASS name: detail" or
 // "FAIL name: detail", then "N passed, M failed".
 //
+// Every transaction has a deadline (--timeout): one with no answer by then fails its check, is
+// left behind on its thread, and the next check runs. The process then ends with _exit, so that
+// a stuck binder thread cannot keep it alive.
+//
 // Exit status: 0 when every check passes, 1 when one fails, 2 when the service is not
-// registered or the arguments are bad.
+// registered, the arguments are bad or the JUnit report cannot be written.
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <functional>
+#include <set>
 #include <string>
-
-#include <binder/IServiceManager.h>
-#include <binder/ProcessState.h>
-#include <utils/String16.h>
+#include <vector>
 
 #include "Checks.h"
+#include "Deadline.h"
 #include "IZelksvc.h"
+#include "JUnitReport.h"
+#include "Robustness.h"
+#include "ServiceLink.h"
+#include "ToolOptions.h"
 
 namespace {
 
+constexpr char kProgram[] = "zelksvc-conformance";
 constexpr int kFailed = 1;
 constexpr int kNotRunnable = 2;
 
@@ -27,109 +38,221 @@ struct Options {
     std::string name = kZelkServiceName;
     unsigned threads = 4;
     unsigned hints = 250;
+    unsigned timeoutSeconds = 5;
+    std::string junit;
+    std::set<std::string> only;  // --check; empty: every check
 };
+
+struct Check {
+    const char* name;
+    const char* summary;  // for --list
+    std::function<CheckResult(ServiceLink&, const Options&)> run;
+};
+
+// In the order they run. "registered" runs first whatever --check says: the others need the
+// service it finds. "robustness" runs last, since it may leave the service dead.
+const std::vector<Check>& checks() {
+    static const std::vector<Check> kChecks{
+            {"registered", "checkService finds the service", nullptr},
+            {"interface-descriptor", "INTERFACE_TRANSACTION answers \"Zelksvc\"",
+             [](ServiceLink& link, const Options&) { return checkInterfaceDescriptor(link); }},
+            {"set-app-info", "transaction 1 with the golden request gets OK",
+             [](ServiceLink& link, const Options&) { return checkSetAppInfo(link); }},
+            {"set-app-info-edges", "empty version, pid 0xffffffff, 64 KiB package name: each OK",
+             [](ServiceLink& link, const Options&) { return checkSetAppInfoEdges(link); }},
+            {"temperatures-shape", "transaction 2 replies a count N, then N floats",
+             [](ServiceLink& link, const Options&) { return checkTemperaturesShape(link); }},
+            {"bad-token", "the token \"Zelksvx\" is refused",
+             [](ServiceLink& link, const Options&) { return checkBadToken(link); }},
+            {"unknown-code", "codes 3 and 16777215 get UNKNOWN_TRANSACTION",
+             [](ServiceLink& link, const Options&) { return checkUnknownCode(link); }},
+            {"load", "threads x hints golden transactions 1, each OK",
+             [](ServiceLink& link, const Options& options) {
+                 return checkLoad(link, options.threads, options.hints);
+             }},
+            {"robustness", "hostile requests; the golden transaction 1 still gets OK after each",
+             [](ServiceLink& link, const Options& options) {
+                 return checkRobustness(link, options.name);
+             }},
+    };
+    return kChecks;
+}
 
 void printUsage(FILE* out) {
     fprintf(out,
             "Usage: zelksvc-conformance [OPTION]...\n"
             "Checks the running \"zelksvc\" binder service against its wire contract: both\n"
-            "transactions, their edge cases, the interface token, unknown codes and a load.\n"
+            "transactions, their edge cases, the interface token and descriptor, unknown codes,\n"
+            "a load and hostile requests.\n"
             "\n"
             "Options:\n"
-            "  --name NAME   check the service registered as NAME (default \"zelksvc\")\n"
-            "  --threads T   threads of the load check (default 4, 1 to 64)\n"
-            "  --hints N     setAppInfo transactions per thread in the load check (default\n"
-            "                250, 1 to 100000)\n"
-            "  --help        show this help\n"
+            "  --name NAME        check the service registered as NAME (default \"zelksvc\")\n"
+            "  --threads T        threads of the load check (default 4, 1 to 64)\n"
+            "  --hints N          setAppInfo transactions per thread in the load check (default\n"
+            "                     250, 1 to 100000)\n"
+            "  --timeout SECONDS  deadline of every transaction (default 5, 1 to 3600)\n"
+            "  --check NAME,...   run only these checks (and \"registered\" first)\n"
+            "  --list             list the checks and exit\n"
+            "  --junit FILE       also write the results to FILE as a JUnit XML report\n"
+            "  --help             show this help\n"
             "\n"
             "Exit status: 0 all checks passed, 1 a check failed, 2 the service is not\n"
-            "registered or the arguments are bad.\n");
+            "registered, the arguments are bad or the JUnit report cannot be written.\n");
 }
 
-[[noreturn]] void usageError(const std::string& message) {
-    fprintf(stderr,
-            "zelksvc-conformance: %s\nTry 'zelksvc-conformance --help' for more information.\n",
-            message.c_str());
-    exit(kNotRunnable);
-}
-
-unsigned parseCount(const std::string& option, const std::string& text, unsigned maximum) {
-    char* end = nullptr;
-    const unsigned long value = strtoul(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || text[0] == '-' || value < 1 || value > maximum) {
-        usageError("'" + option + "' wants a number from 1 to " + std::to_string(maximum) +
-                   ", got '" + text + "'");
+unsigned countOption(const std::string& option, const std::string& text, unsigned maximum) {
+    const std::optional<unsigned> value = parseCount(text, 1, maximum);
+    if (!value) {
+        usageError(kProgram, option + " wants a number from 1 to " + std::to_string(maximum) +
+                                     ", got '" + text + "'");
     }
-    return static_cast<unsigned>(value);
+    return *value;
+}
+
+std::set<std::string> checkNames(const std::string& list) {
+    std::set<std::string> names;
+    size_t start = 0;
+    while (start <= list.size()) {
+        const size_t comma = std::min(list.find(',', start), list.size());
+        const std::string name = list.substr(start, comma - start);
+        bool known = false;
+        for (const Check& check : checks()) known = known || name == check.name;
+        if (!known) {
+            usageError(kProgram, "unknown check '" + name + "' (--list shows the checks)");
+        }
+        names.insert(name);
+        start = comma + 1;
+    }
+    return names;
 }
 
 Options parseArguments(int argc, char** argv) {
     Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) usageError("option '" + arg + "' needs a value");
-            return argv[++i];
-        };
-        if (arg == "--help" || arg == "-h") {
-            printUsage(stdout);
-            exit(0);
-        } else if (arg == "--name") {
-            options.name = value();
-            if (options.name.empty()) usageError("'--name' wants a service name");
-        } else if (arg == "--threads") {
-            options.threads = parseCount(arg, value(), 64);
-        } else if (arg == "--hints") {
-            options.hints = parseCount(arg, value(), 100000);
-        } else {
-            usageError("unknown option '" + arg + "'");
+    enum { kName = 1, kThreads, kHints, kTimeout, kCheck, kList, kJunit };
+    static const option kLongOptions[] = {
+            {"help", no_argument, nullptr, 'h'},
+            {"name", required_argument, nullptr, kName},
+            {"threads", required_argument, nullptr, kThreads},
+            {"hints", required_argument, nullptr, kHints},
+            {"timeout", required_argument, nullptr, kTimeout},
+            {"check", required_argument, nullptr, kCheck},
+            {"list", no_argument, nullptr, kList},
+            {"junit", required_argument, nullptr, kJunit},
+            {nullptr, 0, nullptr, 0},
+    };
+    std::string option;
+    for (int opt; (opt = nextOption(kProgram, argc, argv, kLongOptions, &option)) != -1;) {
+        const std::string value = optarg != nullptr ? optarg : "";
+        switch (opt) {
+            case 'h':
+                printUsage(stdout);
+                exit(0);
+            case kName:
+                options.name = value;
+                if (options.name.empty()) usageError(kProgram, "'--name' wants a service name");
+                break;
+            case kThreads:
+                options.threads = countOption(option, value, 64);
+                break;
+            case kHints:
+                options.hints = countOption(option, value, 100000);
+                break;
+            case kTimeout:
+                options.timeoutSeconds = countOption(option, value, 3600);
+                break;
+            case kCheck:
+                options.only = checkNames(value);
+                break;
+            case kList:
+                for (const Check& check : checks()) printf("%-22s %s\n", check.name, check.summary);
+                exit(0);
+            case kJunit:
+                options.junit = value;
+                if (options.junit.empty()) usageError(kProgram, "'--junit' wants a file name");
+                break;
         }
     }
+    if (optind < argc) usageError(kProgram, std::string("unknown option '") + argv[optind] + "'");
     return options;
 }
 
 class Report {
   public:
-    void line(const char* name, const CheckResult& result) {
+    explicit Report(std::string junit) : mJunit(std::move(junit)) {}
+
+    void line(const char* name, const CheckResult& result, double seconds) {
         printf("%s %s: %s\n", result.passed ? "PASS" : "FAIL", name, result.detail.c_str());
         fflush(stdout);
         ++(result.passed ? mPassed : mFailed);
+        mRecords.push_back({name, result, seconds});
     }
-    // The summary line; returns the exit status.
-    int finish() const {
+
+    // The summary line and the JUnit report; then the process ends with `status`, or with 1
+    // when some check failed.
+    [[noreturn]] void finish(int status) {
         printf("%u passed, %u failed\n", mPassed, mFailed);
-        return mFailed == 0 ? 0 : kFailed;
+        if (status == 0 && mFailed > 0) status = kFailed;
+        if (!mJunit.empty() && !writeJUnitReport(mJunit, mRecords)) status = kNotRunnable;
+        fflush(stdout);
+        fflush(stderr);
+        // A transaction left behind still blocks its thread inside libbinder: exit without
+        // running the destructors that would tear libbinder down under it.
+        if (anyCallAbandoned()) _exit(status);
+        exit(status);
     }
 
   private:
+    const std::string mJunit;
+    std::vector<CheckRecord> mRecords;
     unsigned mPassed = 0;
     unsigned mFailed = 0;
 };
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const Options options = parseArguments(argc, argv);
-    Report report;
+    const std::chrono::milliseconds timeout(std::chrono::seconds(options.timeoutSeconds));
+    Report report(options.junit);
 
-    // checkService never waits: a service that is not registered now is reported at once, in
-    // the library's words.
-    const android::sp<android::IBinder> service =
-            android::defaultServiceManager()->checkService(android::String16(options.name.c_str()));
+    // checkService never waits for a service: one that is not registered now is reported at
+    // once, in the library's words.
+    auto start = std::chrono::steady_clock::now();
+    android::sp<android::IBinder> service;
     const std::string lookup = "checkService(\"" + options.name + "\")";
-    if (service == nullptr) {
-        report.line("registered", {false, options.name + " not alive: " + lookup +
-                                                  " found no service; expected the service "
-                                                  "registered with the service manager"});
-        report.finish();
-        return kNotRunnable;
+    if (!lookUpService(options.name, timeout, &service)) {
+        report.line("registered",
+                    {false, noAnswerText(timeout) + " from the service manager to " + lookup},
+                    secondsSince(start));
+        report.finish(kNotRunnable);
     }
-    report.line("registered", {true, lookup + " found it"});
-    report.line("set-app-info", checkSetAppInfo(service));
-    report.line("set-app-info-edges", checkSetAppInfoEdges(service));
-    report.line("temperatures-shape", checkTemperaturesShape(service));
-    report.line("bad-token", checkBadToken(service));
-    report.line("unknown-code", checkUnknownCode(service));
-    report.line("load", checkLoad(service, options.threads, options.hints));
-    return report.finish();
+    if (service == nullptr) {
+        report.line("registered",
+                    {false, options.name + " not alive: " + lookup +
+                                    " found no service; expected the service registered with "
+                                    "the service manager"},
+                    secondsSince(start));
+        report.finish(kNotRunnable);
+    }
+    report.line("registered", {true, lookup + " found it"}, secondsSince(start));
+
+    ServiceLink link(service, timeout);
+    for (const Check& check : checks()) {
+        if (!check.run || (!options.only.empty() && options.only.count(check.name) == 0)) {
+            continue;
+        }
+        start = std::chrono::steady_clock::now();
+        CheckResult result;
+        try {
+            result = check.run(link, options);
+        } catch (const NoAnswer& e) {
+            result = {false, e.what()};
+        }
+        report.line(check.name, result, secondsSince(start));
+    }
+    report.finish(0);
 }

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,12 @@
 
 #include "IZelksvc.h"
 #include "TemperatureList.h"
+#include "ToolOptions.h"
 #include "ZelkService.h"
 
 namespace {
 
-constexpr int kUsageError = 2;
+constexpr char kProgram[] = "zelksvc-service";
 
 void printUsage(FILE* out) {
     fprintf(out,
@@ -46,20 +48,14 @@ void printUsage(FILE* out) {
             "  --help                    show this help\n");
 }
 
-[[noreturn]] void usageError(const std::string& message) {
-    fprintf(stderr, "zelksvc-service: %s\nTry 'zelksvc-service --help' for more information.\n",
-            message.c_str());
-    exit(kUsageError);
-}
-
-unsigned parseCount(const std::string& option, const std::string& text, unsigned minimum) {
-    char* end = nullptr;
-    const unsigned long value = strtoul(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || text[0] == '-' || value < minimum || value > 100000) {
-        usageError("'" + option + "' wants a number from " + std::to_string(minimum) +
-                   ", got '" + text + "'");
+// The counts' message names no maximum: every count stops at 100000.
+unsigned countOption(const std::string& option, const std::string& text, unsigned minimum) {
+    const std::optional<unsigned> value = parseCount(text, minimum, 100000);
+    if (!value) {
+        usageError(kProgram, option + " wants a number from " + std::to_string(minimum) +
+                                     ", got '" + text + "'");
     }
-    return static_cast<unsigned>(value);
+    return *value;
 }
 
 int32_t parseInt32(const std::string& option, const std::string& text) {
@@ -67,7 +63,7 @@ int32_t parseInt32(const std::string& option, const std::string& text) {
     errno = 0;
     const long long value = strtoll(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || errno != 0 || value < INT32_MIN || value > INT32_MAX) {
-        usageError("'" + option + "' wants a 32-bit integer, got '" + text + "'");
+        usageError(kProgram, option + " wants a 32-bit integer, got '" + text + "'");
     }
     return static_cast<int32_t>(value);
 }
@@ -79,50 +75,88 @@ int main(int argc, char** argv) {
     unsigned threads = 4;
     std::string driver;
     std::string name = kZelkServiceName;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) usageError("option '" + arg + "' needs a value");
-            return argv[++i];
-        };
-        if (arg == "--help" || arg == "-h") {
-            printUsage(stdout);
-            return 0;
-        } else if (arg == "--temperatures") {
-            const std::string list = value();
-            options.temperatures.clear();
-            if (!parseTemperatureList(list, &options.temperatures)) {
-                usageError("'--temperatures' wants numbers separated by commas, got '" + list +
-                           "'");
+    enum {
+        kTemperatures = 1,
+        kRecord,
+        kThreads,
+        kDelayMs,
+        kReplyCount,
+        kReplyCut,
+        kTemperatureCount,
+        kName,
+        kQuiet,
+        kDriver,
+        kDieOnSetAppInfo,
+    };
+    static const option kLongOptions[] = {
+            {"help", no_argument, nullptr, 'h'},
+            {"temperatures", required_argument, nullptr, kTemperatures},
+            {"record", required_argument, nullptr, kRecord},
+            {"threads", required_argument, nullptr, kThreads},
+            {"delay-ms", required_argument, nullptr, kDelayMs},
+            {"reply-count", required_argument, nullptr, kReplyCount},
+            {"reply-cut", required_argument, nullptr, kReplyCut},
+            {"temperature-count", required_argument, nullptr, kTemperatureCount},
+            {"name", required_argument, nullptr, kName},
+            {"quiet", no_argument, nullptr, kQuiet},
+            {"driver", required_argument, nullptr, kDriver},
+            {"die-on-set-app-info", no_argument, nullptr, kDieOnSetAppInfo},
+            {nullptr, 0, nullptr, 0},
+    };
+    std::string option;
+    for (int opt;
+         (opt = nextOption(kProgram, argc, argv, kLongOptions, &option, "argument")) != -1;) {
+        const std::string value = optarg != nullptr ? optarg : "";
+        switch (opt) {
+            case 'h':
+                printUsage(stdout);
+                return 0;
+            case kTemperatures:
+                options.temperatures.clear();
+                if (!parseTemperatureList(value, &options.temperatures)) {
+                    usageError(kProgram,
+                               "'--temperatures' wants numbers separated by commas, got '" + value +
+                                       "'");
+                }
+                break;
+            case kRecord:
+                options.recordPath = value;
+                break;
+            case kThreads:
+                threads = countOption(option, value, 1);
+                break;
+            case kDelayMs:
+                options.delayMs = countOption(option, value, 0);
+                break;
+            case kReplyCount:
+                options.replyCount = parseInt32(option, value);
+                break;
+            case kReplyCut:
+                options.replyCut = countOption(option, value, 0);
+                break;
+            case kTemperatureCount: {
+                const unsigned count = countOption(option, value, 0);
+                options.temperatures.clear();
+                for (unsigned v = 0; v < count; ++v) {
+                    options.temperatures.push_back(-40.0f + 0.125f * static_cast<float>(v % 1024));
+                }
+                break;
             }
-        } else if (arg == "--record") {
-            options.recordPath = value();
-        } else if (arg == "--threads") {
-            threads = parseCount(arg, value(), 1);
-        } else if (arg == "--delay-ms") {
-            options.delayMs = parseCount(arg, value(), 0);
-        } else if (arg == "--reply-count") {
-            options.replyCount = parseInt32(arg, value());
-        } else if (arg == "--reply-cut") {
-            options.replyCut = parseCount(arg, value(), 0);
-        } else if (arg == "--temperature-count") {
-            const unsigned count = parseCount(arg, value(), 0);
-            options.temperatures.clear();
-            for (unsigned v = 0; v < count; ++v) {
-                options.temperatures.push_back(-40.0f + 0.125f * static_cast<float>(v % 1024));
-            }
-        } else if (arg == "--name") {
-            name = value();
-        } else if (arg == "--quiet") {
-            options.quiet = true;
-        } else if (arg == "--driver") {
-            driver = value();
-        } else if (arg == "--die-on-set-app-info") {
-            options.dieOnSetAppInfo = true;
-        } else {
-            usageError("unknown argument '" + arg + "'");
+            case kName:
+                name = value;
+                break;
+            case kQuiet:
+                options.quiet = true;
+                break;
+            case kDriver:
+                driver = value;
+                break;
+            case kDieOnSetAppInfo:
+                options.dieOnSetAppInfo = true;
+                break;
         }
     }
+    if (optind < argc) usageError(kProgram, std::string("unknown argument '") + argv[optind] + "'");
 
     // The main thread joins the pool below; the driver may ask for threads - 1 more.
     android::sp<android::ProcessState> process =
