@@ -58,6 +58,8 @@ arch_leg() {
     echo "--- the cross-process suite, in the $arch VM"
     if [ "$arch" = x86_64 ]; then
         bash vm/run.sh --timeout 1200 --share "$build" -- sh tests/binder/run-in-vm.sh "$build"
+        echo "--- binder.cost's guard, on doctored figures"
+        bash bench/binder/cost-guard-test.sh "$build/bench/binder/cost"
         return
     fi
     # What runs there is 32-bit Arm code throughout.
