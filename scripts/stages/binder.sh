@@ -13,7 +13,7 @@
 # The two architectures' legs run one batch of boots for the VM runner's own checks and one boot
 # for both suites.
 #
-#   scripts/stages/binder.sh           the legs below, side by side where the cores allow
+#   scripts/stages/binder.sh           every leg, side by side where the cores allow
 #   scripts/stages/binder.sh LEG       one leg alone, its output as it comes
 #   scripts/stages/binder.sh LEG LEG   the named legs, as for the whole stage
 #
