@@ -35,6 +35,10 @@ VM_PACKAGES=(
     gzip
     xz-utils
     dpkg-dev
+    # The VM's SELinux policy: m4 and checkpolicy build it, setools' sesearch checks it.
+    m4
+    checkpolicy
+    setools
 )
 
 # The 32-bit Arm cross build, run under qemu-user, and the Android.bp tools.
