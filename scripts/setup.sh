@@ -35,6 +35,9 @@ VM_PACKAGES=(
     gzip
     xz-utils
     dpkg-dev
+    # Android 10's libselinux, built from source for the servicemanagers, links these.
+    libpcre2-dev
+    libssl-dev
 )
 
 # The 32-bit Arm cross build, run under qemu-user, and the Android.bp tools.
@@ -47,6 +50,8 @@ ARMHF_PACKAGES=(
     android-libcutils-dev:armhf
     libgtest-dev:armhf
     libgmock-dev:armhf
+    libpcre2-dev:armhf
+    libssl-dev:armhf
     blueprint-tools
     mini-soong
 )
