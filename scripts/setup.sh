@@ -35,6 +35,9 @@ VM_PACKAGES=(
     gzip
     xz-utils
     dpkg-dev
+    # Android 10's libselinux, built from source for the servicemanagers, links these.
+    libpcre2-dev
+    libssl-dev
     # The VM's SELinux policy: m4 and checkpolicy build it, setools' sesearch checks it.
     m4
     checkpolicy
@@ -51,6 +54,8 @@ ARMHF_PACKAGES=(
     android-libcutils-dev:armhf
     libgtest-dev:armhf
     libgmock-dev:armhf
+    libpcre2-dev:armhf
+    libssl-dev:armhf
     blueprint-tools
     mini-soong
 )
