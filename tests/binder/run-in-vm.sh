@@ -3,8 +3,8 @@
 # vendor policy over the tests' base) and enforces it, starts vndservicemanager on /dev/vndbinder
 # as the context manager in its domain, runs the driver build's tests one at a time against it,
 # and ends it by its pid. The tests run in the hint host's test domain (zelk_test_host), Android's
-# own suites (aosp.*) in theirs (aosp_binder_test). /dev/binder is left without one: the tests that need a manager there start their own
-# (binder.faults, aosp.binderDriverInterfaceTest). Runs inside the binder VM, with BUILD shared
+# own suites (aosp.*) in theirs (aosp_binder_test). /dev/binder is left without a manager: the
+# tests that need one there start their own (binder.faults, aosp.binderDriverInterfaceTest). Runs inside the binder VM, with BUILD shared
 # writable:
 #
 #   vm/run.sh --share BUILD -- sh tests/binder/run-in-vm.sh BUILD [CTEST_ARG]...
@@ -62,8 +62,8 @@ while IFS= read -r line; do
     start=$(date +%s)
     status=0
     case "$name" in aosp.*) domain=aosp_binder_test ;; *) domain=zelk_test_host ;; esac
-    (cd "$folder" && exec $selinux run "$domain" timeout "$timeout" "$@") > "$log" 2>&1 < /dev/null ||
-        status=$?
+    (cd "$folder" && exec $selinux run "$domain" timeout "$timeout" "$@") > "$log" 2>&1 \
+        < /dev/null || status=$?
     seconds=$(($(date +%s) - start))
     if [ "$status" = 0 ]; then
         printf '%2d/%d Test: %-32s Passed  %4d s\n' "$n" "$total" "$name" "$seconds"

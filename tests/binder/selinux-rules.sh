@@ -57,7 +57,8 @@ start_service() {
             return
         fi
         tries=$((tries + 1))
-        [ $tries -le 500 ] || { fail "$domain: zelksvc-service neither registered nor ended"; return; }
+        [ $tries -le 500 ] ||
+            { fail "$domain: zelksvc-service neither registered nor ended"; return; }
         sleep 0.01
     done
 }

@@ -11,7 +11,8 @@
 #   build-policy.sh VENDOR_DIR OUT
 set -euo pipefail
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-vendor="${1:?usage: build-policy.sh VENDOR_DIR OUT}" out="${2:?usage: build-policy.sh VENDOR_DIR OUT}"
+usage="usage: build-policy.sh VENDOR_DIR OUT"
+vendor="${1:?$usage}" out="${2:?$usage}"
 
 # Each case takes out the one vendor line that it names.
 declare -A CASES=(
@@ -29,12 +30,7 @@ joined() { # [LINE TO TAKE OUT]
     cat "$HERE/te_macros"
     cat "$HERE/platform.te" "$vendor/attributes"
     for te in "$vendor"/*.te; do
-        if [ -n "$drop" ]; then
-            grep -q -xF "$drop" "$te" && [ "$drop" != "" ] && echo "# taken out: $drop"
-            grep -v -xF "$drop" "$te" || true
-        else
-            cat "$te"
-        fi
+        if [ -n "$drop" ]; then grep -v -xF "$drop" "$te" || true; else cat "$te"; fi
     done
     cat "$HERE"/{zelk_test.te,aosp_binder_test.te,roles_users,initial_sid_contexts}
 }
