@@ -4,8 +4,8 @@
 # as the context manager in its domain, runs the driver build's tests one at a time against it,
 # and ends it by its pid. The tests run in the hint host's test domain (zelk_test_host), Android's
 # own suites (aosp.*) in theirs (aosp_binder_test). /dev/binder is left without a manager: the
-# tests that need one there start their own (binder.faults, aosp.binderDriverInterfaceTest). Runs inside the binder VM, with BUILD shared
-# writable:
+# tests that need one there start their own (binder.faults, aosp.binderDriverInterfaceTest).
+# Runs inside the binder VM, with BUILD shared writable:
 #
 #   vm/run.sh --share BUILD -- sh tests/binder/run-in-vm.sh BUILD [CTEST_ARG]...
 #   vm/run.sh --arch armhf --share BUILD -- sh tests/binder/run-in-vm.sh --tests LIST BUILD
