@@ -8,6 +8,9 @@
 #   root/...                 files laid over the guest's root: vndservice_contexts, service_contexts
 #   dev_contexts             the binder device nodes and their labels
 #
+# It fails when a policy that lets a domain without the server attribute register "zelksvc"
+# compiles: add_service's neverallow must hold.
+#
 #   build-policy.sh VENDOR_DIR OUT
 set -euo pipefail
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -24,14 +27,15 @@ declare -A CASES=(
 
 # In Android's order: classes and permissions, MLS, macros, attributes, types and rules, roles
 # and users, initial contexts.
-joined() { # [LINE TO TAKE OUT]
-    local drop="${1:-}" te
+joined() { # [LINE TO TAKE OUT] [LINE TO ADD]
+    local drop="${1:-}" add="${2:-}" te
     cat "$HERE"/{security_classes,initial_sids,access_vectors,mls}
     cat "$HERE/te_macros"
     cat "$HERE/platform.te" "$vendor/attributes"
     for te in "$vendor"/*.te; do
         if [ -n "$drop" ]; then grep -v -xF "$drop" "$te" || true; else cat "$te"; fi
     done
+    echo "$add"
     cat "$HERE"/{zelk_test.te,aosp_binder_test.te,roles_users,initial_sid_contexts}
 }
 
@@ -52,6 +56,16 @@ for name in "${!CASES[@]}"; do
     joined "$line" | m4 > "$tmp/policy.$name.conf"
     compile "$tmp/policy.$name.conf" "$tmp/sepolicy.$name"
 done
+
+# add_service's neverallow holds: a policy that lets another domain register "zelksvc" does not
+# compile.
+joined "" "allow zelk_test_intruder zelksvc_service:service_manager add;" | m4 \
+    > "$tmp/policy.intruder.conf"
+if compile "$tmp/policy.intruder.conf" "$tmp/sepolicy.intruder" 2> /dev/null; then
+    echo "build-policy.sh: a domain without zelksvc_server may add zelksvc_service" >&2
+    exit 1
+fi
+rm -f "$tmp/sepolicy.intruder"
 
 # vndservicemanager takes the first entry that matches: the vendor's names, then the tests' "*".
 mkdir -p "$tmp/root/vendor/etc/selinux" "$tmp/root/system/etc/selinux"
