@@ -116,6 +116,7 @@ start_service zelksvc
 expect_line "$service_log" "cannot register \"zelksvc\""
 denied manager "{ add }" "service=zelksvc" "scontext=u:r:zelksvc:s0" \
     "tcontext=u:object_r:zelksvc_service:s0" "tclass=service_manager"
+expect_line "$scratch/$case.manager.log" "add_service('zelksvc'" "PERMISSION DENIED"
 hint
 expect_line "$hint_log" "perf_hint_zelk(\"$info\") = 0"
 expect_line "$hint_log" "zelksvc not alive"
@@ -141,6 +142,7 @@ start_service zelk_test_intruder
 expect_line "$service_log" "cannot register \"zelksvc\""
 denied manager "{ add }" "service=zelksvc" "scontext=u:r:zelk_test_intruder:s0" \
     "tcontext=u:object_r:zelksvc_service:s0"
+expect_line "$scratch/$case.manager.log" "add_service('zelksvc'" "PERMISSION DENIED"
 start_service zelksvc --record "$scratch/intruder.record"
 real=$service real_log=$service_log
 service=""
