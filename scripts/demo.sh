@@ -31,10 +31,15 @@ if [ "$arch" = armhf ]; then
     cross=(-DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-armhf.cmake")
 fi
 
+# Set-up and build print their progress on stderr (descriptor 3 here), their output goes to
+# logs, so that what the demo itself prints stays as it is.
+exec 3>&2
+export ZELK_PROGRESS_FD=3
 mkdir -p "$ROOT/build"
+source "$ROOT/scripts/lib/cmake.sh"
+zelk_progress "set-up (log: build/setup.log)"
 bash "$ROOT/scripts/setup.sh" > "$ROOT/build/setup.log" 2>&1 ||
     { cat "$ROOT/build/setup.log"; exit 1; }
-source "$ROOT/scripts/lib/cmake.sh"
 zelk_configure "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_BUILD_TESTS=OFF \
     -DZELK_BINDER_TRANSPORT="$transport" "${cross[@]}"
 zelk_build_quietly "$BUILD"

@@ -2,6 +2,9 @@
 # Installs everything the host build, the tests and the tools need on Debian 12.
 # Idempotent: packages already present are skipped.
 set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# shellcheck source=scripts/lib/progress.sh
+source "$ROOT/scripts/lib/progress.sh"
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
@@ -73,6 +76,7 @@ install_packages() {
     local missing
     missing=$(missing_packages "$@")
     if [ -n "$missing" ]; then
+        zelk_progress "set-up: installing $(wc -w <<< "$missing") packages: ${missing//$'\n'/ }"
         # shellcheck disable=SC2086
         DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends $missing
     fi
@@ -83,6 +87,7 @@ install_packages() {
 fetch_armhf_7z() {
     local dest="$1" tmp
     if [ -f "$dest/usr/lib/p7zip/7z.so" ]; then return; fi
+    zelk_progress "set-up: fetching the armhf 7z.so (p7zip-full:armhf) for armhf libbacktrace"
     tmp=$(mktemp -d)
     (cd "$tmp" && apt-get download -qq p7zip-full:armhf)
     mkdir -p "$dest"
@@ -90,6 +95,7 @@ fetch_armhf_7z() {
     rm -rf "$tmp"
 }
 
+zelk_progress "set-up: updating apt's package lists, then installing what is missing"
 if ! dpkg --print-foreign-architectures | grep -qx armhf; then
     $SUDO dpkg --add-architecture armhf
 fi
@@ -97,8 +103,8 @@ $SUDO apt-get update -qq
 install_packages "${NATIVE_PACKAGES[@]}"
 install_packages "${ARMHF_PACKAGES[@]}"
 install_packages "${VM_PACKAGES[@]}"
-ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 fetch_armhf_7z "$ROOT/build/.cache/p7zip-armhf"
 bash "$ROOT/scripts/fetch/android-source.sh"
 bash "$ROOT/vm/fetch.sh" --arch x86_64
 bash "$ROOT/vm/fetch.sh" --arch armhf
+zelk_progress "set-up: done"

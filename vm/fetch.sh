@@ -28,6 +28,8 @@ CACHE="$ROOT/build/.cache/vm/$ARCH"
 DEST="$CACHE/kernel"
 
 say() { echo "vm/fetch.sh: $*" >&2; }
+# shellcheck source=scripts/lib/progress.sh
+source "$ROOT/scripts/lib/progress.sh"
 
 # The kernel package the metapackage depends on, and its version: the metapackage depends on
 # exactly one version of it, "linux-image-X (= VERSION)". One apt-cache call (each costs ~1.5 s).
@@ -104,7 +106,7 @@ stamp="$wanted ${VM_MODULES[*]}${VM_EXTRA_PACKAGES[*]:+ ${VM_EXTRA_PACKAGES[*]}}
 if [ -f "$DEST/package" ] && [ "$(cat "$DEST/package")" = "$stamp" ]; then exit 0; fi
 
 read -r package version <<<"$wanted"
-say "fetching $package $version"
+zelk_progress "set-up: fetching the $ARCH VM's kernel, $package $version"
 mkdir -p "$CACHE"
 work=$(mktemp -d "$CACHE/.fetch.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -150,4 +152,5 @@ echo "$stamp" > "$new/package"
 
 rm -rf "$DEST"
 mv "$new" "$DEST"
-say "kernel $version ready in ${DEST#"$ROOT"/} ($(du -sh "$DEST" | cut -f1))"
+zelk_progress "set-up: the $ARCH VM's kernel $version is ready in ${DEST#"$ROOT"/}" \
+              "($(du -sh "$DEST" | cut -f1))"

@@ -8,7 +8,7 @@
 # The command runs in the caller's folder (same absolute path) with PATH, HOME=/root and the
 # caller's ZELK_* variables. Each --share DIR is writable at the same path and its writes reach
 # the host; everything else the guest writes is thrown away. The command's stdout and stderr
-# stream to ours, apart.
+# stream to ours, apart, after one line on stderr that says the VM is booting.
 #
 # Exit status: the command's own (0-255); 124 when it outlived the time bound; 125 when the VM
 # ended without reporting one (kernel panic, failed init, qemu failure). For those two a line
@@ -19,6 +19,8 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 ME=vm/run.sh
+# shellcheck source=scripts/lib/progress.sh
+source "$ROOT/scripts/lib/progress.sh"
 
 usage() {
     echo "usage: $ME [--arch x86_64|armhf] [--timeout SECONDS] [--cpus N] [--memory MB]" \
@@ -178,6 +180,9 @@ while IFS= read -r share; do
     i=$((i + 1))
 done < <(if [ ${#SHARES[@]} -gt 0 ]; then printf '%s\n' "${SHARES[@]}" | LC_ALL=C sort -u; fi)
 
+cpus="$CPUS CPUs"
+if [ "$CPUS" = 1 ]; then cpus="1 CPU"; fi
+zelk_progress "booting the $ARCH VM ($(cut -d' ' -f1 "$KERNEL_DIR/package"), $cpus, TCG) for: $*"
 # qemu gets TERM when run.sh dies, even of a KILL that no trap sees.
 setpriv --pdeathsig TERM -- "${QEMU_CMD[@]}" </dev/null >"$RUN/qemu.log" 2>&1 &
 QEMU_PID=$!

@@ -36,6 +36,8 @@ for name in "${names[@]}"; do
     if [ ! -f "$(stamp "$name")" ]; then wanted+=("$name"); fi
 done
 if [ ${#wanted[@]} -eq 0 ]; then exit 0; fi
+# shellcheck source=scripts/lib/progress.sh
+source "$ROOT/scripts/lib/progress.sh"
 
 APT_DIR="$CACHE/apt-src"
 mkdir -p "$APT_DIR/sources.list.d" "$APT_DIR/lists/partial"
@@ -47,7 +49,7 @@ Components: main
 SOURCES
 APT_OPTS=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::sourceparts=$APT_DIR/sources.list.d"
           -o "Dir::State::Lists=$APT_DIR/lists")
-echo "Fetching Android 10 source: ${wanted[*]}"
+zelk_progress "set-up: fetching Android 10's source (${wanted[*]}) into ${CACHE#"$ROOT"/}"
 apt-get "${APT_OPTS[@]}" -qq update
 
 download=$(mktemp -d)

@@ -18,7 +18,7 @@ source "$ROOT/scripts/lib/cmake.sh"
 zelk_configure "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DZELK_SANITIZE=address,undefined -DZELK_BUILD_FUZZERS=ON \
     -DZELK_BUILD_TESTS=OFF -DZELK_BUILD_TOOLS=OFF -DZELK_BUILD_BENCHMARKS=OFF
-cmake --build "$BUILD" -j "$JOBS" --target "${TARGETS[@]}"
+zelk_build_quietly "$BUILD" --target "${TARGETS[@]}"
 
 for target in "${TARGETS[@]}"; do
     # New inputs go to a corpus under the build folder; the committed seeds stay as they are.

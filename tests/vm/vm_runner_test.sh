@@ -165,7 +165,9 @@ finish main
 report() { sed -n "s/^$1=//p" "$WORK/share/report" 2>/dev/null; }
 check "status 201 comes back whole" 201 "$main_STATUS"
 check "stdout holds only stdout" to-stdout "$(cat "$WORK/main.out")"
-check "stderr holds only stderr" to-stderr "$(cat "$WORK/main.err")"
+check "stderr starts with the boot line" "--- booting the $ARCH VM (linux-image-" \
+    "$(head -n 1 "$WORK/main.err" | grep -o "^--- booting the $ARCH VM (linux-image-")"
+check "stderr holds only stderr after it" to-stderr "$(tail -n +2 "$WORK/main.err")"
 check "working folder is the caller's" "$WORK/cwd" "$(report pwd)"
 check "HOME is /root" /root "$(report home)"
 check "the guest is $MACHINE" "$MACHINE" "$(report machine)"

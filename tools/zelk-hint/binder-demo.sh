@@ -32,14 +32,17 @@ pids=
 trap 'for pid in $pids; do kill "$pid" 2>/dev/null || true; done' EXIT
 
 selinux="sh $(cd "$(dirname "$0")" && pwd -P)/../../vm/selinux.sh"
-policy=$(cd "$out/../selinux" && pwd -P)
-$selinux enforce "$policy"
-echo "[demo] SELinux enforcing, policy $policy/sepolicy (the vendor policy sepolicy/ over" \
-     "tests/binder/sepolicy/)"
-
-$selinux run vndservicemanager "$out/vndservicemanager" "$device" &
-pids="$!"
-echo "[demo] vndservicemanager serves $device (pid $!)"
+# ZELK_DEMO_MANAGER=running: the caller already enforces the policy and its vndservicemanager
+# serves the device (the binder suite's, which checks the demo's output).
+if [ "${ZELK_DEMO_MANAGER:-}" != running ]; then
+    policy=$(cd "$out/../selinux" && pwd -P)
+    $selinux enforce "$policy"
+    echo "[demo] SELinux enforcing, policy $policy/sepolicy (the vendor policy sepolicy/ over" \
+         "tests/binder/sepolicy/)"
+    $selinux run vndservicemanager "$out/vndservicemanager" "$device" &
+    pids="$!"
+    echo "[demo] vndservicemanager serves $device (pid $!)"
+fi
 
 if [ "$start_service" = yes ]; then
     # The service's lines pass through a FIFO to the console as it writes them; a flag file
