@@ -111,8 +111,9 @@ stop_service
 
 begin no-add "$policy.no-add"
 start_service zelksvc
-[ -z "$service" ] && [ "${service_status:-0}" != 0 ] ||
+if [ -n "$service" ] || [ "${service_status:-0}" = 0 ]; then
     fail "zelksvc-service registered, or ended with status 0"
+fi
 expect_line "$service_log" "cannot register \"zelksvc\""
 denied manager "{ add }" "service=zelksvc" "scontext=u:r:zelksvc:s0" \
     "tcontext=u:object_r:zelksvc_service:s0" "tclass=service_manager"
@@ -137,8 +138,9 @@ stop_service
 # take it over from the real service, whose hints keep arriving.
 begin intruder "$policy"
 start_service zelk_test_intruder
-[ -z "$service" ] && [ "${service_status:-0}" != 0 ] ||
+if [ -n "$service" ] || [ "${service_status:-0}" = 0 ]; then
     fail "the intruder registered \"zelksvc\""
+fi
 expect_line "$service_log" "cannot register \"zelksvc\""
 denied manager "{ add }" "service=zelksvc" "scontext=u:r:zelk_test_intruder:s0" \
     "tcontext=u:object_r:zelksvc_service:s0"
