@@ -39,6 +39,13 @@ VM_PACKAGES=(
     gzip
     xz-utils
     dpkg-dev
+    # Android 10's libselinux, built from source for the servicemanagers, links these.
+    libpcre2-dev
+    libssl-dev
+    # The VM's SELinux policy: m4 and checkpolicy build it, setools' sesearch checks it.
+    m4
+    checkpolicy
+    setools
 )
 
 # The 32-bit Arm cross build, run under qemu-user, and the Android.bp tools.
@@ -52,6 +59,8 @@ ARMHF_PACKAGES=(
     libgtest-dev:armhf
     libgmock-dev:armhf
     libtinyxml2-dev:armhf
+    libpcre2-dev:armhf
+    libssl-dev:armhf
     blueprint-tools
     mini-soong
 )

@@ -160,8 +160,11 @@ vm_overlay_files > "$RUN/overlay"
 
 # cryptomgr.notests: the crypto self-tests take 0.7 s of the boot under TCG.
 # panic=-1: a panic resets at once, and -no-reboot makes that the end of qemu.
+# security=selinux: SELinux in place of the kernel's default AppArmor; it checks nothing until a
+# command loads a policy (vm/selinux.sh).
 vm_qemu_command "$KERNEL_DIR/$VM_KERNEL_FILE" "$INITRD" \
-    "quiet cryptomgr.notests panic=-1 rdinit=${VM_TEST_RDINIT:-/init}" "$CPUS" "$MEMORY"
+    "quiet cryptomgr.notests panic=-1 security=selinux rdinit=${VM_TEST_RDINIT:-/init}" \
+    "$CPUS" "$MEMORY"
 QEMU_CMD+=(-nodefaults -nic none -display none -no-reboot -serial "file:$RUN/console.log")
 add_9p() { # TAG HOST_DIR [OPTIONS]; commas in qemu option values are doubled
     QEMU_CMD+=(-fsdev "local,id=$1,path=${2//,/,,},security_model=none,multidevs=remap${3:-}"

@@ -25,7 +25,8 @@ android::sp<android::IBinder> lookUp(const std::string& name) {
 std::unique_ptr<zelktest::ChildProcess> startService(const std::string& name,
                                                      std::vector<std::string> args) {
     args.insert(args.begin(), {ZELK_SERVICE_PROGRAM, "--quiet", "--name", name});
-    auto service = std::make_unique<zelktest::ChildProcess>(args, "/dev/null");
+    auto service =
+            std::make_unique<zelktest::ChildProcess>(args, "/dev/null", zelktest::Domain::kService);
     for (int i = 0; i < 500 && lookUp(name) == nullptr; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

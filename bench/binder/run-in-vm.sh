@@ -1,11 +1,16 @@
 #!/bin/sh
-# Guest side of the benchmarks on the real driver: starts vndservicemanager on /dev/vndbinder,
-# runs zelk_bench_binder with the given Google Benchmark flags, and ends the manager by its pid.
+# Guest side of the benchmarks on the real driver: enforces the build's SELinux policy (as
+# tests/binder/run-in-vm.sh does), starts vndservicemanager on /dev/vndbinder, runs
+# zelk_bench_binder in the hint host's test domain with the given Google Benchmark flags, and
+# ends the manager by its pid.
 #   vm/run.sh --cpus 8 --share BUILD -- sh bench/binder/run-in-vm.sh BUILD [FLAG]...
 set -eu
 build="${1:?usage: run-in-vm.sh BUILD [FLAG]...}"
 shift
-"$build/out/vndservicemanager" /dev/vndbinder > "$build/vndservicemanager.log" 2>&1 &
+selinux="sh $(cd "$(dirname "$0")" && pwd -P)/../../vm/selinux.sh"
+$selinux enforce "$build/selinux"
+$selinux run vndservicemanager "$build/out/vndservicemanager" /dev/vndbinder \
+    > "$build/vndservicemanager.log" 2>&1 &
 manager=$!
 trap 'kill "$manager" 2>/dev/null || true' EXIT
-"$build/out/zelk_bench_binder" "$@"
+$selinux run zelk_test_host "$build/out/zelk_bench_binder" "$@"

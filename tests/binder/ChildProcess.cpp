@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,7 +16,45 @@ extern char** environ;
 
 namespace zelktest {
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& outputPath) {
+namespace {
+
+const char* contextOf(Domain domain) {
+    switch (domain) {
+        case Domain::kService:
+            return "u:r:zelksvc:s0";
+        case Domain::kServiceManager:
+            return "u:r:servicemanager:s0";
+        case Domain::kCaller:
+            break;
+    }
+    return nullptr;
+}
+
+// Sets the calling thread's exec context ("\n": its own domain again). The child of
+// posix_spawn starts with the thread's credentials, so its exec enters the domain. False when
+// SELinux is not on here or the policy refuses it.
+bool setExecContext(const char* context) {
+    const int fd = open("/proc/thread-self/attr/exec", O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const size_t length = strlen(context);
+    const bool written = write(fd, context, length) == static_cast<ssize_t>(length);
+    close(fd);
+    return written;
+}
+
+bool selinuxEnforcing() {
+    return readFile("/sys/fs/selinux/enforce") == "1";
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& outputPath,
+                           Domain domain) {
+    const char* context = contextOf(domain);
+    if (context != nullptr && selinuxEnforcing() && !setExecContext(context)) {
+        fprintf(stderr, "ChildProcess: cannot start %s in %s\n", argv[0].c_str(), context);
+        return;
+    }
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
@@ -26,6 +65,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::stri
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     if (posix_spawn(&mPid, args[0], &actions, nullptr, args.data(), environ) != 0) mPid = -1;
     posix_spawn_file_actions_destroy(&actions);
+    if (context != nullptr) setExecContext("\n");
 }
 
 ChildProcess::~ChildProcess() {

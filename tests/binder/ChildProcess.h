@@ -12,10 +12,17 @@
 
 namespace zelktest {
 
+// The SELinux domain a child starts in, where the binder VM enforces its policy
+// (tests/binder/sepolicy): the caller's own, the one of the service that registers "zelksvc" and
+// the other names the tests make up, or servicemanager's on /dev/binder. Elsewhere every child
+// runs as its caller.
+enum class Domain { kCaller, kService, kServiceManager };
+
 class ChildProcess {
   public:
-    // Starts argv[0] with its output (stdout and stderr) appended to `outputPath`.
-    ChildProcess(const std::vector<std::string>& argv, const std::string& outputPath);
+    // Starts argv[0] in `domain` with its output (stdout and stderr) appended to `outputPath`.
+    ChildProcess(const std::vector<std::string>& argv, const std::string& outputPath,
+                 Domain domain = Domain::kCaller);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

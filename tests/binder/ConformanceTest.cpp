@@ -316,7 +316,7 @@ TEST_F(Conformance, NameChecksAServiceBesideTheRealOne) {
     constexpr char kOther[] = "zelksvc.candidate";
     startService({"--quiet"}, false);
     ChildProcess candidate({ZELK_FAULTY_SERVICE_PROGRAM, "--fault", "any-token", "--name", kOther},
-                           zelktest::scratchFile("candidate-output"));
+                           zelktest::scratchFile("candidate-output"), zelktest::Domain::kService);
     ASSERT_TRUE(zelktest::waitForRegistration(true, std::chrono::milliseconds(5000), kOther));
 
     const CheckerRun checked = runChecker({"--name", kOther, "--hints", "10"});

@@ -329,9 +329,11 @@ TEST_F(PlatformRules, HostStartedBeforeTheManagerDeliversOnceItIsUp) {
 
     ::kill(host.pid(), SIGSTOP);
     const std::string managerOutput = zelktest::scratchFile("servicemanager-binder");
-    ChildProcess manager({ZELK_SYSTEM_MANAGER_PROGRAM, driver}, managerOutput);
+    ChildProcess manager({ZELK_SYSTEM_MANAGER_PROGRAM, driver}, managerOutput,
+                         zelktest::Domain::kServiceManager);
     ChildProcess binderService(
-            {ZELK_SERVICE_PROGRAM, "--driver", driver, "--record", record}, serviceOutput);
+            {ZELK_SERVICE_PROGRAM, "--driver", driver, "--record", record}, serviceOutput,
+            zelktest::Domain::kService);
     const auto deadline = steady_clock::now() + milliseconds(5000);
     while (zelktest::readFile(serviceOutput).find("registered") == std::string::npos &&
            steady_clock::now() < deadline) {

@@ -104,7 +104,7 @@ class ServiceFixture : public testing::Test {
 
     // Another program that registers "zelksvc", in place of zelksvc-service.
     void startProgram(const std::vector<std::string>& argv) {
-        service = std::make_unique<ChildProcess>(argv, serviceOutput);
+        service = std::make_unique<ChildProcess>(argv, serviceOutput, Domain::kService);
         ASSERT_TRUE(service->started());
         ASSERT_TRUE(waitForRegistration(true)) << readFile(serviceOutput);
     }

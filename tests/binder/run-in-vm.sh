@@ -1,9 +1,11 @@
 #!/bin/sh
-# Guest side of the cross-process suite: starts vndservicemanager on /dev/vndbinder as the
-# context manager, runs the driver build's tests one at a time against it, and ends it by its
-# pid. /dev/binder is left without one: the tests that need a manager there start their own
-# (binder.faults, aosp.binderDriverInterfaceTest). Runs inside the binder VM, with BUILD shared
-# writable:
+# Guest side of the cross-process suite: loads the build's SELinux policy (BUILD/selinux, the
+# vendor policy over the tests' base) and enforces it, starts vndservicemanager on /dev/vndbinder
+# as the context manager in its domain, runs the driver build's tests one at a time against it,
+# and ends it by its pid. The tests run in the hint host's test domain (zelk_test_host), Android's
+# own suites (aosp.*) in theirs (aosp_binder_test). /dev/binder is left without a manager: the
+# tests that need one there start their own (binder.faults, aosp.binderDriverInterfaceTest).
+# Runs inside the binder VM, with BUILD shared writable:
 #
 #   vm/run.sh --share BUILD -- sh tests/binder/run-in-vm.sh BUILD [CTEST_ARG]...
 #   vm/run.sh --arch armhf --share BUILD -- sh tests/binder/run-in-vm.sh --tests LIST BUILD
@@ -25,7 +27,11 @@ build=$(cd "$build" && pwd -P)
 device=/dev/vndbinder
 [ -e "$device" ] || { echo "run-in-vm.sh: no $device here (run it in the binder VM)" >&2; exit 2; }
 
-"$build/out/vndservicemanager" "$device" > "$build/vndservicemanager.log" 2>&1 &
+here=$(cd "$(dirname "$0")" && pwd -P)
+selinux="sh $here/../../vm/selinux.sh"
+$selinux enforce "$build/selinux"
+$selinux run vndservicemanager "$build/out/vndservicemanager" "$device" \
+    > "$build/vndservicemanager.log" 2>&1 &
 manager=$!
 trap 'kill "$manager" 2>/dev/null || true' EXIT
 
@@ -34,8 +40,12 @@ rm -rf "$ZELK_BINDER_SCRATCH"
 mkdir -p "$ZELK_BINDER_SCRATCH"
 if [ -z "$list" ]; then
     # Serial: every test talks to the one servicemanager and the one "zelksvc" name.
-    ctest --test-dir "$build" --output-on-failure --timeout 300 "$@"
-    exit
+    status=0
+    $selinux run zelk_test_host ctest --test-dir "$build" --output-on-failure --timeout 300 \
+        -LE aosp "$@" || status=$?
+    $selinux run aosp_binder_test ctest --test-dir "$build" --output-on-failure --timeout 300 \
+        -L aosp "$@" || status=$?
+    exit $status
 fi
 
 # Serial too. Each line: NAME TIMEOUT FOLDER PROGRAM [ARG]..., shell-quoted.
@@ -51,7 +61,9 @@ while IFS= read -r line; do
     log="$ZELK_BINDER_SCRATCH/test-$n.log"
     start=$(date +%s)
     status=0
-    (cd "$folder" && exec timeout "$timeout" "$@") > "$log" 2>&1 < /dev/null || status=$?
+    case "$name" in aosp.*) domain=aosp_binder_test ;; *) domain=zelk_test_host ;; esac
+    (cd "$folder" && exec $selinux run "$domain" timeout "$timeout" "$@") > "$log" 2>&1 \
+        < /dev/null || status=$?
     seconds=$(($(date +%s) - start))
     if [ "$status" = 0 ]; then
         printf '%2d/%d Test: %-32s Passed  %4d s\n' "$n" "$total" "$name" "$seconds"

@@ -1,7 +1,9 @@
 #!/bin/sh
 # Guest side of the demo in the binder VM: three processes on the kernel's binder driver.
 # vndservicemanager serves /dev/vndbinder, zelksvc-service registers "zelksvc" with it, and
-# zelk-hint (the hint host) loads libzelksvc.so and sends the hints. Runs inside the binder VM:
+# zelk-hint (the hint host) loads libzelksvc.so and sends the hints, under SELinux enforcing the
+# build's policy (OUT/../selinux: the vendor policy in sepolicy/ over the tests' base), each in its
+# domain. Runs inside the binder VM:
 #
 #   vm/run.sh [--arch armhf] -- sh tools/zelk-hint/binder-demo.sh OUT [ZELK_HINT_ARG]...
 #
@@ -29,10 +31,15 @@ done
 pids=
 trap 'for pid in $pids; do kill "$pid" 2>/dev/null || true; done' EXIT
 
-# ZELK_DEMO_MANAGER=running: the caller's vndservicemanager already serves the device (the
-# binder suite's, which checks the demo's output).
+selinux="sh $(cd "$(dirname "$0")" && pwd -P)/../../vm/selinux.sh"
+# ZELK_DEMO_MANAGER=running: the caller already enforces the policy and its vndservicemanager
+# serves the device (the binder suite's, which checks the demo's output).
 if [ "${ZELK_DEMO_MANAGER:-}" != running ]; then
-    "$out/vndservicemanager" "$device" &
+    policy=$(cd "$out/../selinux" && pwd -P)
+    $selinux enforce "$policy"
+    echo "[demo] SELinux enforcing, policy $policy/sepolicy (the vendor policy sepolicy/ over" \
+         "tests/binder/sepolicy/)"
+    $selinux run vndservicemanager "$out/vndservicemanager" "$device" &
     pids="$!"
     echo "[demo] vndservicemanager serves $device (pid $!)"
 fi
@@ -49,9 +56,9 @@ if [ "$start_service" = yes ]; then
     done < "$fifo" &
     pids="$! $pids"
     if [ -n "$temperatures" ]; then
-        "$out/zelksvc-service" --temperatures "$temperatures" > "$fifo" 2>&1 &
+        $selinux run zelksvc "$out/zelksvc-service" --temperatures "$temperatures" > "$fifo" 2>&1 &
     else
-        "$out/zelksvc-service" > "$fifo" 2>&1 &
+        $selinux run zelksvc "$out/zelksvc-service" > "$fifo" 2>&1 &
     fi
     pids="$! $pids"
     # Until the service reports its registration (5 s at most).
@@ -65,11 +72,11 @@ fi
 
 # zelk-hint publishes no in-process service here: the real one is another process.
 status=0
-"$out/zelk-hint" --no-service "$@" || status=$?
+$selinux run zelk_test_host "$out/zelk-hint" --no-service "$@" || status=$?
 sleep 0.1  # lets the service's last lines reach the console
 if [ "$start_service" = yes ]; then
     : > "$hidden"
     echo "[demo] zelksvc-conformance checks the service against the wire contract"
-    "$out/zelksvc-conformance" || status=$?
+    $selinux run zelk_test_host "$out/zelksvc-conformance" || status=$?
 fi
 exit "$status"

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The switch's rule, checked in the compiled policy (no property service runs in the binder VM):
+# property_contexts maps exactly the property that the library reads to one type, the host
+# attribute may read that type's property file, and no rule grants more on it.
+#
+#   check-property.sh VENDOR_DIR POLICY LIBRARY_SOURCE
+set -euo pipefail
+usage="usage: check-property.sh VENDOR_DIR POLICY LIBRARY_SOURCE"
+vendor="${1:?$usage}" policy="${2:?$usage}" source="${3:?$usage}"
+fail() { echo "check-property.sh: $*" >&2; exit 1; }
+
+property=$(sed -n 's/.*kEnableProperty\[\] = "\([^"]*\)".*/\1/p' "$source")
+[ -n "$property" ] || fail "no kEnableProperty in $source"
+
+# NAME CONTEXT exact TYPE: one line for the property, matched exactly (no prefix match).
+read -r -a entry < <(grep -v '^#' "$vendor/property_contexts" | awk -v p="$property" '$1 == p')
+[ ${#entry[@]} -gt 0 ] || fail "property_contexts does not name $property"
+[ "${entry[2]:-}" = exact ] || fail "property_contexts maps $property as a prefix, not exactly"
+if grep -v '^#' "$vendor/property_contexts" | awk '{ print $1 }' | grep -v -x -F "$property" |
+        grep -q .; then
+    fail "property_contexts names other properties than $property"
+fi
+type=$(echo "${entry[1]}" | cut -d: -f3)
+
+rules=$(sesearch -A -t "$type" "$policy")
+expected="allow zelksvc_client $type:file { getattr map open read };"
+[ "$rules" = "$expected" ] ||
+    fail "the rules on $type are not the host attribute's read alone:"$'\n'"$rules"
+echo "check-property.sh: $property is $type, which zelksvc_client (only) may read"
