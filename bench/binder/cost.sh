@@ -24,13 +24,24 @@ profile() { # SWITCH-N: one run, as OUT/SWITCH-N with its binder calls and log b
         { cat "$run.log"; echo "cost.sh: $program --switch ${1%-*} failed" >&2; return 1; }
 }
 
+# Runs a servicemanager: under SELinux only vndservicemanager's domain may become the context
+# manager.
+in_manager_domain() {
+    if [ "$(cat /sys/fs/selinux/enforce 2>/dev/null)" = 1 ]; then
+        sh "$(dirname "$0")/../../vm/selinux.sh" run vndservicemanager "$@"
+    else
+        "$@"
+    fi
+}
+
 if [ "${1:-}" = --lane ]; then
     # The second lane: --lane DEVICE PROGRAM OUT SWITCH-N...
     device="$2" program="$3" out="$4"
     shift 4
     mount --bind "$device" /dev/vndbinder
     # Ready long before the first client gets past valgrind's start-up.
-    "$(dirname "$program")/vndservicemanager" /dev/vndbinder > "$out/lane-manager.log" 2>&1 &
+    in_manager_domain "$(dirname "$program")/vndservicemanager" /dev/vndbinder \
+        > "$out/lane-manager.log" 2>&1 &
     manager=$!
     trap 'kill "$manager" 2>/dev/null || true' EXIT
     for run in "$@"; do profile "$run"; done
