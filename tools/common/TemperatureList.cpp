@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "ToolOptions.h"
+
 bool parseTemperatureList(const std::string& list, std::vector<float>* values) {
     size_t start = 0;
     while (start <= list.size()) {
@@ -16,4 +18,13 @@ bool parseTemperatureList(const std::string& list, std::vector<float>* values) {
         start = comma + 1;
     }
     return true;
+}
+
+std::vector<float> temperatureOption(const char* program, const std::string& list) {
+    std::vector<float> values;
+    if (!parseTemperatureList(list, &values)) {
+        usageError(program,
+                   "'--temperatures' wants numbers separated by commas, got '" + list + "'");
+    }
+    return values;
 }

@@ -105,12 +105,7 @@ Options parseOptions(int argc, char** argv) {
                 options.publish_service = false;
                 break;
             case kTemperatures:
-                options.temperatures.clear();
-                if (!parseTemperatureList(value, &options.temperatures)) {
-                    usageError(kProgram,
-                               "'--temperatures' wants numbers separated by commas, got '" + value +
-                                       "'");
-                }
+                options.temperatures = temperatureOption(kProgram, value);
                 options.query_temperatures = true;
                 break;
             case kLibrary:

@@ -112,12 +112,7 @@ int main(int argc, char** argv) {
                 printUsage(stdout);
                 return 0;
             case kTemperatures:
-                options.temperatures.clear();
-                if (!parseTemperatureList(value, &options.temperatures)) {
-                    usageError(kProgram,
-                               "'--temperatures' wants numbers separated by commas, got '" + value +
-                                       "'");
-                }
+                options.temperatures = temperatureOption(kProgram, value);
                 break;
             case kRecord:
                 options.recordPath = value;
