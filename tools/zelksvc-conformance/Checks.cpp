@@ -34,10 +34,6 @@ constexpr char kWrongToken[] = "Zelksvx";
 constexpr uint32_t kUnknownCodes[] = {IZelksvc::GET_TEMPERATURE_VALUES + 1,
                                       IBinder::LAST_CALL_TRANSACTION};
 
-Bytes bytesOf(const Parcel& data) {
-    return Bytes(data.data(), data.data() + data.dataSize());
-}
-
 // setAppInfo's request as the library writes it, under the interface token `token`.
 Bytes appInfoRequest(const char* token, uint32_t pid, const std::string& pkg_name,
                      const std::string& ver) {
@@ -215,7 +211,7 @@ CheckResult checkInterfaceDescriptor(ServiceLink& link) {
     std::string got = "got " + statusText(status);
     if (status == android::OK) {
         Parcel parcel;
-        if (!reply.empty()) parcel.setData(reply.data(), reply.size());
+        setParcelBytes(&parcel, reply);
         const std::string descriptor = String8(parcel.readString16()).c_str();
         if (descriptor == descriptorText()) {
             return {true, "INTERFACE_TRANSACTION got " + statusText(status) + " and " + expected};

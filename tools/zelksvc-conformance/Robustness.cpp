@@ -65,6 +65,11 @@ size_t paddedString8(size_t chars) {
     return (chars + 1 + 3) & ~size_t{3};
 }
 
+// Where the pid stands in the golden request: after the token's length word and its String16.
+size_t goldenPidAt() {
+    return kTokenLengthAt + 4 + paddedString16(descriptorText().size());
+}
+
 void putWord(Bytes* bytes, size_t at, int32_t value) {
     memcpy(bytes->data() + at, &value, sizeof(value));
 }
@@ -102,9 +107,7 @@ std::vector<HostileRequest> malformedRequests(const Bytes& golden) {
                             IZelksvc::SET_APP_INFO, Bytes(golden.begin(), golden.begin() + size)});
     }
 
-    const size_t descriptorChars = descriptorText().size();
-    const size_t pidAt = kTokenLengthAt + 4 + paddedString16(descriptorChars);
-    const size_t packageAt = pidAt + 4;
+    const size_t packageAt = goldenPidAt() + 4;
     const size_t versionAt = packageAt + 4 + paddedString8(strlen(kGoldenCall.pkg_name));
     const struct {
         const char* field;
@@ -156,7 +159,7 @@ HostileRequest largeRequest(const Bytes& golden, size_t size, const std::string&
 
 // The golden request with a local binder object written over the pid.
 HostileRequest binderForPid(const Bytes& golden) {
-    const size_t pidAt = kTokenLengthAt + 4 + paddedString16(descriptorText().size());
+    const size_t pidAt = goldenPidAt();
     // Kept for the life of the process: the driver hands the service's reference back only to a
     // thread that reads work for the process, and this one has none.
     static const sp<IBinder>* const kObject = new sp<IBinder>(new BBinder());
@@ -170,7 +173,7 @@ HostileRequest binderForPid(const Bytes& golden) {
     Parcel shown;
     write(&shown);
     return {"the golden request with a binder object where the pid belongs", IZelksvc::SET_APP_INFO,
-            Bytes(shown.data(), shown.data() + shown.dataSize()), 0, write};
+            bytesOf(shown), 0, write};
 }
 
 std::vector<HostileRequest> unknownCodeRequests(const Bytes& golden) {
@@ -238,8 +241,6 @@ class Prober {
                                " (the service stopped answering)",
                        request);
     }
-
-    unsigned survived() const { return mSurvived; }
 
   private:
     std::string failure(const std::string& what, const HostileRequest& request) const {

@@ -22,18 +22,22 @@ struct CallState {
 
 }  // namespace
 
+Bytes bytesOf(const Parcel& parcel) {
+    return Bytes(parcel.data(), parcel.data() + parcel.dataSize());
+}
+
+void setParcelBytes(Parcel* parcel, const Bytes& bytes) {
+    if (!bytes.empty()) parcel->setData(bytes.data(), bytes.size());
+}
+
 ServiceLink::ServiceLink(sp<IBinder> service, std::chrono::milliseconds timeout)
     : mService(std::move(service)), mRunner(timeout) {}
 
 status_t ServiceLink::send(uint32_t code, const Bytes& request, Bytes* reply, uint32_t flags) {
     auto data = std::make_shared<Bytes>(request);
     return send(
-            code,
-            [data](Parcel* parcel) {
-                // An empty Parcel is the empty request; setData() would memcpy from null.
-                if (!data->empty()) parcel->setData(data->data(), data->size());
-            },
-            request.size(), reply, flags);
+            code, [data](Parcel* parcel) { setParcelBytes(parcel, *data); }, request.size(), reply,
+            flags);
 }
 
 status_t ServiceLink::send(uint32_t code, std::function<void(Parcel*)> write, size_t size,
@@ -49,7 +53,7 @@ status_t ServiceLink::send(uint32_t code, std::function<void(Parcel*)> write, si
                        std::to_string(size) + "-byte request)");
     }
     if (reply != nullptr) {
-        reply->assign(state->reply.data(), state->reply.data() + state->reply.dataSize());
+        *reply = bytesOf(state->reply);
     }
     return state->status;
 }

@@ -19,6 +19,11 @@
 
 using Bytes = std::vector<uint8_t>;
 
+// A parcel's bytes, and a parcel set to `bytes` (an empty one left empty: setData() would memcpy
+// from null).
+Bytes bytesOf(const android::Parcel& parcel);
+void setParcelBytes(android::Parcel* parcel, const Bytes& bytes);
+
 // A call that got no answer within the deadline; what() is the FAIL detail.
 class NoAnswer : public std::runtime_error {
   public:
