@@ -9,7 +9,7 @@ source "$ROOT/scripts/lib/cmake.sh"
 
 zelk_configure "$BUILD" -DCMAKE_BUILD_TYPE=Release -DZELK_BUILD_BENCHMARKS=ON \
     -DZELK_BUILD_TESTS=OFF -DZELK_BUILD_TOOLS=OFF
-cmake --build "$BUILD" -j "$JOBS"
+zelk_build_quietly "$BUILD"
 
 rm -f "$BUILD"/smoke-*.json
 flags=(--benchmark_min_time=0.01 --benchmark_repetitions=1 --benchmark_color=false)
@@ -29,7 +29,7 @@ done
 BINDER_BUILD="$ROOT/build/bench-ci-driver"
 zelk_configure "$BINDER_BUILD" -DCMAKE_BUILD_TYPE=Release -DZELK_BINDER_TRANSPORT=driver \
     -DZELK_BUILD_BENCHMARKS=ON -DZELK_BUILD_TESTS=OFF
-cmake --build "$BINDER_BUILD" -j "$JOBS"
+zelk_build_quietly "$BINDER_BUILD"
 echo "--- zelk_bench_binder, in the binder VM"
 json="$BINDER_BUILD/smoke.json"
 rm -f "$json"

@@ -47,7 +47,7 @@ arch_leg() {
     echo "--- driver, $arch: $build"
     zelk_configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_BINDER_TRANSPORT=driver \
         "${cross[@]}"
-    cmake --build "$build" -j "$JOBS"
+    zelk_build_quietly "$build"
     # The libbinder the suite runs on is the platform's own, with its driver-facing
     # IPCThreadState.
     "$nm" -DC "$build/out/libbinder.so" | grep " T android::IPCThreadState::transact("
@@ -84,7 +84,7 @@ asan_ubsan_leg() {
     echo "--- driver, x86_64, address,undefined: $build"
     zelk_configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_BINDER_TRANSPORT=driver \
         -DCMAKE_CXX_COMPILER=clang++ -DZELK_SANITIZE=address,undefined
-    cmake --build "$build" -j "$JOBS"
+    zelk_build_quietly "$build"
     echo "--- the cross-process suite, sanitized, in the x86_64 VM"
     # vm/run.sh passes only ZELK_* variables into the guest: the sanitizers' own go through env.
     # binder.growth is left out: ASan holds freed memory in its quarantine, so resident memory

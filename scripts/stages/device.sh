@@ -21,7 +21,7 @@ fi
 echo "--- libbinder: $platform_build"
 zelk_configure "$platform_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_BUILD_TESTS=OFF \
     -DZELK_BUILD_TOOLS=OFF
-cmake --build "$platform_build" -j "$JOBS" --target android10_binder
+zelk_build_quietly "$platform_build" --target android10_binder
 
 # mini-soong writes paths relative to the recipe, so the scratch folder mirrors the module's
 # files. It takes libbinder for a module of the same tree, whose libbinder.so the rule expects
