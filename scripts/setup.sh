@@ -65,11 +65,21 @@ ARMHF_PACKAGES=(
     mini-soong
 )
 
+# Prints each PACKAGE[:ARCH] (no ARCH: the machine's own) that is not installed for its
+# architecture, as PACKAGE:ARCH. A bare name would match an instance of any architecture, so an
+# armhf one would pass for the amd64 one; an Architecture: all package serves every one.
 missing_packages() {
-    local pkg
-    for pkg in "$@"; do
-        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
-            echo "$pkg"
+    local -A installed=()
+    local spec pkg arch native
+    native=$(dpkg --print-architecture)
+    while read -r pkg; do installed[$pkg]=1; done < <(
+        dpkg-query -W -f='${Package}:${Architecture} ${Status}\n' "${@%%:*}" 2>/dev/null |
+            sed -n 's/ install ok installed$//p')
+    for spec in "$@"; do
+        pkg=${spec%%:*} arch=${spec#*:}
+        if [ "$arch" = "$spec" ]; then arch=$native; fi
+        if [ -z "${installed[$pkg:$arch]:-}" ] && [ -z "${installed[$pkg:all]:-}" ]; then
+            echo "$pkg:$arch"
         fi
     done
 }

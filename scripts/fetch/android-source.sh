@@ -6,9 +6,11 @@
 #   libselinux         android-platform-external-libselinux 10.0.0+r36 (libselinux, libsepol)
 # Usage: android-source.sh [NAME...]   (no NAME: all of them)
 #
-# The deb-src entry lives in a private apt configuration under build/.cache/apt-src, so the
-# machine's own sources are left alone. The packages' debian tarballs are not served, hence
-# --tar-only.
+# The deb-src entries are the machine's own Debian sources made deb-src
+# (scripts/lib/apt-sources.sh), so a local mirror or a proxy serves them too. They live in a
+# private apt configuration under build/.cache/apt-src, so the machine's own sources are left
+# alone. The packages' debian tarballs are not served, hence --tar-only.
+# Another source package is one more row in PACKAGE and VERSION.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 CACHE="$ROOT/build/.cache"
@@ -38,15 +40,12 @@ done
 if [ ${#wanted[@]} -eq 0 ]; then exit 0; fi
 # shellcheck source=scripts/lib/progress.sh
 source "$ROOT/scripts/lib/progress.sh"
+# shellcheck source=scripts/lib/apt-sources.sh
+source "$ROOT/scripts/lib/apt-sources.sh"
 
 APT_DIR="$CACHE/apt-src"
 mkdir -p "$APT_DIR/sources.list.d" "$APT_DIR/lists/partial"
-cat > "$APT_DIR/sources.list.d/debian-src.sources" <<SOURCES
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm
-Components: main
-SOURCES
+zelk_deb_src_sources bookworm > "$APT_DIR/sources.list.d/debian-src.sources"
 APT_OPTS=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::sourceparts=$APT_DIR/sources.list.d"
           -o "Dir::State::Lists=$APT_DIR/lists")
 zelk_progress "set-up: fetching Android 10's source (${wanted[*]}) into ${CACHE#"$ROOT"/}"
