@@ -18,6 +18,7 @@ NATIVE_PACKAGES=(
     make
     g++
     clang
+    lld  # ld.lld, for clang's -fuse-ld=lld (cmake/toolchain-armhf.cmake)
     libclang-rt-14-dev
     libgtest-dev
     libgmock-dev
@@ -52,6 +53,7 @@ VM_PACKAGES=(
 ARMHF_PACKAGES=(
     g++-arm-linux-gnueabihf
     qemu-user
+    libc6:armhf  # the Arm loader and glibc that plain qemu-arm runs programs on
     android-libutils-dev:armhf
     android-liblog-dev:armhf
     android-libbase-dev:armhf
@@ -116,6 +118,8 @@ install_packages "${NATIVE_PACKAGES[@]}"
 install_packages "${ARMHF_PACKAGES[@]}"
 install_packages "${VM_PACKAGES[@]}"
 fetch_armhf_7z "$ROOT/build/.cache/p7zip-armhf"
+# The armhf build's libc++, extracted: it cannot be installed beside the amd64 one.
+bash "$ROOT/scripts/fetch/libcxx-armhf.sh"
 bash "$ROOT/scripts/fetch/android-source.sh"
 bash "$ROOT/vm/fetch.sh" --arch x86_64
 bash "$ROOT/vm/fetch.sh" --arch armhf
