@@ -4,6 +4,8 @@
 #   frameworks-native  android-platform-frameworks-native 1:10.0.0+r36 (libbinder,
 #                      libbinderthreadstate, servicemanager)
 #   libselinux         android-platform-external-libselinux 10.0.0+r36 (libselinux, libsepol)
+#   system-core        android-platform-tools 29.0.6 (system/core: liblog, libcutils, libutils,
+#                      libbase and the headers they need)
 # Usage: android-source.sh [NAME...]   (no NAME: all of them)
 #
 # The deb-src entries are the machine's own Debian sources made deb-src
@@ -18,14 +20,24 @@ CACHE="$ROOT/build/.cache"
 declare -A PACKAGE=(
     [frameworks-native]=android-platform-frameworks-native
     [libselinux]=android-platform-external-libselinux
+    [system-core]=android-platform-tools
 )
 declare -A VERSION=(
     [frameworks-native]=1:10.0.0+r36-1
     [libselinux]=10.0.0+r36-1
+    [system-core]=29.0.6-28
+)
+# Where a tarball holds far more than is needed: the folder of it that becomes build/.cache/NAME,
+# and the members of that folder to unpack (the rest stays in the tarball).
+declare -A FOLDER=(
+    [system-core]=android-platform-tools-29.0.6/system/core
+)
+declare -A MEMBERS=(
+    [system-core]="liblog libcutils libutils base libsystem libbacktrace/include"
 )
 
 names=("$@")
-if [ ${#names[@]} -eq 0 ]; then names=(frameworks-native libselinux); fi
+if [ ${#names[@]} -eq 0 ]; then names=(frameworks-native libselinux system-core); fi
 
 stamp() { echo "$CACHE/$1/.unpacked-${VERSION[$1]}"; }
 
@@ -67,6 +79,13 @@ for name in "${wanted[@]}"; do
     dest="$CACHE/$name"
     rm -rf "$dest"
     mkdir -p "$dest"
-    tar -xf "$tarball" -C "$dest"
+    folder=${FOLDER[$name]:-}
+    if [ -n "$folder" ]; then
+        read -r -a members <<< "${MEMBERS[$name]}"
+        IFS=/ read -r -a depth <<< "$folder"
+        tar -xf "$tarball" -C "$dest" --strip-components=${#depth[@]} "${members[@]/#/$folder/}"
+    else
+        tar -xf "$tarball" -C "$dest"
+    fi
     touch "$(stamp "$name")"
 done
