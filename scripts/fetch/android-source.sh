@@ -6,6 +6,8 @@
 #   libselinux         android-platform-external-libselinux 10.0.0+r36 (libselinux, libsepol)
 #   system-core        android-platform-tools 29.0.6 (system/core: liblog, libcutils, libutils,
 #                      libbase and the headers they need)
+#   tinyxml2           tinyxml2 9.0.0 (Debian's, for the conformance checker of the libc++ armhf
+#                      build, which cannot link Debian's libstdc++ build of it)
 # Usage: android-source.sh [NAME...]   (no NAME: all of them)
 #
 # The deb-src entries are the machine's own Debian sources made deb-src
@@ -21,23 +23,27 @@ declare -A PACKAGE=(
     [frameworks-native]=android-platform-frameworks-native
     [libselinux]=android-platform-external-libselinux
     [system-core]=android-platform-tools
+    [tinyxml2]=tinyxml2
 )
 declare -A VERSION=(
     [frameworks-native]=1:10.0.0+r36-1
     [libselinux]=10.0.0+r36-1
     [system-core]=29.0.6-28
+    [tinyxml2]=9.0.0+dfsg-3.1
 )
 # Where a tarball holds far more than is needed: the folder of it that becomes build/.cache/NAME,
 # and the members of that folder to unpack (the rest stays in the tarball).
 declare -A FOLDER=(
     [system-core]=android-platform-tools-29.0.6/system/core
+    [tinyxml2]=tinyxml2-9.0.0
 )
 declare -A MEMBERS=(
     [system-core]="liblog libcutils libutils base libsystem libbacktrace/include"
+    [tinyxml2]="tinyxml2.cpp tinyxml2.h LICENSE.txt"
 )
 
 names=("$@")
-if [ ${#names[@]} -eq 0 ]; then names=(frameworks-native libselinux system-core); fi
+if [ ${#names[@]} -eq 0 ]; then names=(frameworks-native libselinux system-core tinyxml2); fi
 
 stamp() { echo "$CACHE/$1/.unpacked-${VERSION[$1]}"; }
 
