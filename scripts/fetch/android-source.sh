@@ -33,7 +33,7 @@ declare -A FOLDER=(
     [system-core]=android-platform-tools-29.0.6/system/core
 )
 declare -A MEMBERS=(
-    [system-core]="liblog libcutils libutils base libsystem libbacktrace/include"
+    [system-core]="include liblog libcutils libutils base libsystem libbacktrace/include"
 )
 
 names=("$@")
@@ -47,7 +47,11 @@ for name in "${names[@]}"; do
         echo "fetch/android-source.sh: unknown source '$name' (known: ${!PACKAGE[*]})" >&2
         exit 2
     fi
-    if [ ! -f "$(stamp "$name")" ]; then wanted+=("$name"); fi
+    # The stamp names the members unpacked, so that a longer list unpacks again.
+    if [ ! -f "$(stamp "$name")" ] || [ "$(cat "$(stamp "$name")")" != "${MEMBERS[$name]:-}" ]
+    then
+        wanted+=("$name")
+    fi
 done
 if [ ${#wanted[@]} -eq 0 ]; then exit 0; fi
 # shellcheck source=scripts/lib/progress.sh
@@ -87,5 +91,5 @@ for name in "${wanted[@]}"; do
     else
         tar -xf "$tarball" -C "$dest"
     fi
-    touch "$(stamp "$name")"
+    echo "${MEMBERS[$name]:-}" > "$(stamp "$name")"
 done
