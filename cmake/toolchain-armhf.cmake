@@ -40,11 +40,13 @@ list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ZELK_LIBCXX_ARMHF_ROOT)
 
 # Soong compiles every C++ module for a device with -fno-exceptions (its global cppflags) and
 # -fno-rtti unless the module sets rtti: true; such a module adds -frtti to its own target.
-# libc++'s headers from the sysroot only (-nostdinc++ leaves out any host copy of them).
-set(CMAKE_CXX_FLAGS_INIT "-nostdinc++ -isystem ${_libcxx_include} -fno-exceptions -fno-rtti")
+# libc++'s headers from the sysroot only (-nostdinc++ leaves out any host copy of them). The
+# flags are command-line text: a path in them is quoted, as a checkout's path may hold blanks.
+set(CMAKE_CXX_FLAGS_INIT
+    "-nostdinc++ -isystem \"${_libcxx_include}\" -fno-exceptions -fno-rtti")
 # Every program and library finds libc++ through its RUNPATH, under ctest's qemu-arm as by hand.
 # Link lines repeat the compile flags, where -nostdinc++ has nothing to do.
-set(_link "-stdlib=libc++ -fuse-ld=lld -L${_libcxx_lib} -Wl,-rpath,${_libcxx_lib}")
+set(_link "-stdlib=libc++ -fuse-ld=lld \"-L${_libcxx_lib}\" \"-Wl,-rpath,${_libcxx_lib}\"")
 string(APPEND _link " -Wno-unused-command-line-argument")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "${_link}")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "${_link}")

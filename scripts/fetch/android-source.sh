@@ -38,7 +38,7 @@ declare -A FOLDER=(
     [tinyxml2]=tinyxml2-9.0.0
 )
 declare -A MEMBERS=(
-    [system-core]="liblog libcutils libutils base libsystem libbacktrace/include"
+    [system-core]="include liblog libcutils libutils base libsystem libbacktrace/include"
     [tinyxml2]="tinyxml2.cpp tinyxml2.h LICENSE.txt"
 )
 
@@ -53,7 +53,11 @@ for name in "${names[@]}"; do
         echo "fetch/android-source.sh: unknown source '$name' (known: ${!PACKAGE[*]})" >&2
         exit 2
     fi
-    if [ ! -f "$(stamp "$name")" ]; then wanted+=("$name"); fi
+    # The stamp names the members unpacked, so that a longer list unpacks again.
+    if [ ! -f "$(stamp "$name")" ] || [ "$(cat "$(stamp "$name")")" != "${MEMBERS[$name]:-}" ]
+    then
+        wanted+=("$name")
+    fi
 done
 if [ ${#wanted[@]} -eq 0 ]; then exit 0; fi
 # shellcheck source=scripts/lib/progress.sh
@@ -93,5 +97,5 @@ for name in "${wanted[@]}"; do
     else
         tar -xf "$tarball" -C "$dest"
     fi
-    touch "$(stamp "$name")"
+    echo "${MEMBERS[$name]:-}" > "$(stamp "$name")"
 done
