@@ -1,12 +1,13 @@
 // The tools' shared argument parsing: what a count accepts, and which argument a usage error
 // names.
 
-#include <gtest/gtest.h>
 #include <limits.h>
 
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "ToolOptions.h"
 
