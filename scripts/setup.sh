@@ -21,6 +21,7 @@ NATIVE_PACKAGES=(
     lld  # ld.lld, for clang's -fuse-ld=lld (cmake/toolchain-armhf.cmake)
     libclang-rt-14-dev
     libgtest-dev
+    googletest  # its source, which a libc++ build compiles (cmake/LibcxxPackages.cmake)
     libgmock-dev
     libbenchmark-dev
     libbenchmark-tools python3-scipy  # compare.py and its U test, for bench.sh --binder
