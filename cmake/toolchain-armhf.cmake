@@ -38,9 +38,10 @@ endif()
 # Try-compiles read the toolchain file again; hand them the resolved folder.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ZELK_ARMHF_7Z_DIR)
 
-# The linker resolves libbacktrace's 7z.so there; the programs load it from there.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,-rpath-link,${ZELK_ARMHF_7Z_DIR}")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-Wl,-rpath-link,${ZELK_ARMHF_7Z_DIR}")
+# The linker resolves libbacktrace's 7z.so there; the programs load it from there. The flags are
+# command-line text: the quotes keep a blank in the checkout's path.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "\"-Wl,-rpath-link,${ZELK_ARMHF_7Z_DIR}\"")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "\"-Wl,-rpath-link,${ZELK_ARMHF_7Z_DIR}\"")
 # Plain qemu-arm: the Arm loader and libc come from the installed libc6:armhf. Never pass -L
 # /usr/arm-linux-gnueabihf, whose different glibc build breaks fork() and threads.
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -E "LD_LIBRARY_PATH=${ZELK_ARMHF_7Z_DIR}")
