@@ -59,6 +59,11 @@ if(ZELK_SYSTEM_CORE STREQUAL "debian")
     set(_android_include_dirs ${ANDROID_UTILS_INCLUDE_DIR} ${ANDROID_LOG_INCLUDE_DIR}
                               ${ANDROID_CUTILS_INCLUDE_DIR} ${ANDROID_BASE_INCLUDE_DIR})
 elseif(ZELK_SYSTEM_CORE STREQUAL "source")
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # Debian patches the header for its g++ build; the source is used as it is here.
+        message(FATAL_ERROR "ZELK_SYSTEM_CORE=source needs clang++: g++ rejects "
+                            "utils/Vector.h's const operator=.")
+    endif()
     # Beside this module, so that a project built apart that includes it finds the same tree.
     get_filename_component(_android_checkout "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
     set(ZELK_SYSTEM_CORE_SOURCE_DIR "${_android_checkout}/build/.cache/system-core" CACHE PATH
