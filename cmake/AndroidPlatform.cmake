@@ -9,7 +9,9 @@
 #   source   Android 10's system/core built here by platform/systemcore, from the source tree in
 #            ZELK_SYSTEM_CORE_SOURCE_DIR, with this build's compiler and C++ library. The armhf
 #            toolchain file (clang and libc++) makes it the default: there is no libc++ build of
-#            the packages.
+#            the packages. A project built apart from that build (a client module) sets
+#            ZELK_SYSTEM_CORE_LIBRARY_DIR to the folder of its liblog.so etc., imported from
+#            there.
 
 function(_android_require_header var header package)
     find_path(${var} NAMES ${header} PATH_SUFFIXES android)
@@ -57,7 +59,14 @@ if(ZELK_SYSTEM_CORE STREQUAL "debian")
     set(_android_include_dirs ${ANDROID_UTILS_INCLUDE_DIR} ${ANDROID_LOG_INCLUDE_DIR}
                               ${ANDROID_CUTILS_INCLUDE_DIR} ${ANDROID_BASE_INCLUDE_DIR})
 elseif(ZELK_SYSTEM_CORE STREQUAL "source")
-    set(ZELK_SYSTEM_CORE_SOURCE_DIR "${PROJECT_SOURCE_DIR}/build/.cache/system-core" CACHE PATH
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # Debian patches the header for its g++ build; the source is used as it is here.
+        message(FATAL_ERROR "ZELK_SYSTEM_CORE=source needs clang++: g++ rejects "
+                            "utils/Vector.h's const operator=.")
+    endif()
+    # Beside this module, so that a project built apart that includes it finds the same tree.
+    get_filename_component(_android_checkout "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+    set(ZELK_SYSTEM_CORE_SOURCE_DIR "${_android_checkout}/build/.cache/system-core" CACHE PATH
         "Android 10's system/core source tree (android-platform-tools 29.0.6)")
     if(NOT EXISTS "${ZELK_SYSTEM_CORE_SOURCE_DIR}/libutils/Android.bp")
         message(FATAL_ERROR "Android 10's system/core not found in ${ZELK_SYSTEM_CORE_SOURCE_DIR}: "
@@ -91,5 +100,16 @@ if(ZELK_SYSTEM_CORE STREQUAL "debian")
     _android_require_library(log log android-liblog-dev)
     _android_require_library(base base android-libbase-dev)
     _android_require_library(cutils cutils android-libcutils-dev)
+elseif(ZELK_SYSTEM_CORE_LIBRARY_DIR)
+    foreach(_name utils log base cutils)
+        set(_file "${ZELK_SYSTEM_CORE_LIBRARY_DIR}/lib${_name}.so")
+        if(NOT EXISTS "${_file}")
+            message(FATAL_ERROR "${_file} not found: ZELK_SYSTEM_CORE_LIBRARY_DIR names the "
+                                "out/ folder of a build with ZELK_SYSTEM_CORE=source.")
+        endif()
+        add_library(android::${_name} SHARED IMPORTED GLOBAL)
+        set_target_properties(android::${_name} PROPERTIES IMPORTED_LOCATION "${_file}"
+                              INTERFACE_LINK_LIBRARIES android::headers)
+    endforeach()
 endif()
-# With source, platform/systemcore defines android::utils, ::log, ::base and ::cutils.
+# Otherwise platform/systemcore defines android::utils, ::log, ::base and ::cutils.

@@ -19,8 +19,16 @@ set(ZELK_ARMHF_TRIPLET arm-linux-gnueabihf)
 # (libpcre2, libssl).
 set(CMAKE_LIBRARY_ARCHITECTURE ${ZELK_ARMHF_TRIPLET})
 
-set(CMAKE_C_COMPILER clang)
-set(CMAKE_CXX_COMPILER clang++)
+# clang only (g++ takes no -stdlib=libc++); another clang++, such as clang++-14, may be given.
+if(NOT CMAKE_CXX_COMPILER)
+    set(CMAKE_CXX_COMPILER clang++)
+elseif(NOT CMAKE_CXX_COMPILER MATCHES "clang\\+\\+")
+    message(FATAL_ERROR "cmake/toolchain-armhf.cmake builds with clang++ and libc++, not "
+                        "${CMAKE_CXX_COMPILER}.")
+endif()
+if(NOT CMAKE_C_COMPILER)
+    string(REGEX REPLACE "clang\\+\\+" "clang" CMAKE_C_COMPILER "${CMAKE_CXX_COMPILER}")
+endif()
 set(CMAKE_C_COMPILER_TARGET ${ZELK_ARMHF_TRIPLET})
 set(CMAKE_CXX_COMPILER_TARGET ${ZELK_ARMHF_TRIPLET})
 

@@ -5,6 +5,8 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # shellcheck source=scripts/lib/progress.sh
 source "$ROOT/scripts/lib/progress.sh"
+# shellcheck source=scripts/lib/packages.sh
+source "$ROOT/scripts/lib/packages.sh"
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
@@ -55,10 +57,6 @@ ARMHF_PACKAGES=(
     g++-arm-linux-gnueabihf
     qemu-user
     libc6:armhf  # the Arm loader and glibc that plain qemu-arm runs programs on
-    android-libutils-dev:armhf
-    android-liblog-dev:armhf
-    android-libbase-dev:armhf
-    android-libcutils-dev:armhf
     libgtest-dev:armhf
     libgmock-dev:armhf
     libtinyxml2-dev:armhf
@@ -67,25 +65,6 @@ ARMHF_PACKAGES=(
     blueprint-tools
     mini-soong
 )
-
-# Prints each PACKAGE[:ARCH] (no ARCH: the machine's own) that is not installed for its
-# architecture, as PACKAGE:ARCH. A bare name would match an instance of any architecture, so an
-# armhf one would pass for the amd64 one; an Architecture: all package serves every one.
-missing_packages() {
-    local -A installed=()
-    local spec pkg arch native
-    native=$(dpkg --print-architecture)
-    while read -r pkg; do installed[$pkg]=1; done < <(
-        dpkg-query -W -f='${Package}:${Architecture} ${Status}\n' "${@%%:*}" 2>/dev/null |
-            sed -n 's/ install ok installed$//p')
-    for spec in "$@"; do
-        pkg=${spec%%:*} arch=${spec#*:}
-        if [ "$arch" = "$spec" ]; then arch=$native; fi
-        if [ -z "${installed[$pkg:$arch]:-}" ] && [ -z "${installed[$pkg:all]:-}" ]; then
-            echo "$pkg:$arch"
-        fi
-    done
-}
 
 install_packages() {
     local missing
@@ -97,19 +76,6 @@ install_packages() {
     fi
 }
 
-# The armhf libbacktrace loads 7z.so, and apt satisfies that with the amd64 p7zip-full. The armhf
-# build is extracted, not installed, where cmake/toolchain-armhf.cmake looks for it.
-fetch_armhf_7z() {
-    local dest="$1" tmp
-    if [ -f "$dest/usr/lib/p7zip/7z.so" ]; then return; fi
-    zelk_progress "set-up: fetching the armhf 7z.so (p7zip-full:armhf) for armhf libbacktrace"
-    tmp=$(mktemp -d)
-    (cd "$tmp" && apt-get download -qq p7zip-full:armhf)
-    mkdir -p "$dest"
-    dpkg-deb -x "$tmp"/p7zip-full_*_armhf.deb "$dest"
-    rm -rf "$tmp"
-}
-
 zelk_progress "set-up: updating apt's package lists, then installing what is missing"
 if ! dpkg --print-foreign-architectures | grep -qx armhf; then
     $SUDO dpkg --add-architecture armhf
@@ -118,8 +84,8 @@ $SUDO apt-get update -qq
 install_packages "${NATIVE_PACKAGES[@]}"
 install_packages "${ARMHF_PACKAGES[@]}"
 install_packages "${VM_PACKAGES[@]}"
-fetch_armhf_7z "$ROOT/build/.cache/p7zip-armhf"
-# The armhf build's libc++, extracted: it cannot be installed beside the amd64 one.
+# The armhf build's libc++, extracted: it cannot be installed beside the amd64 one. (Its
+# system/core is built from source: Debian's armhf android-lib* packages use libstdc++.)
 bash "$ROOT/scripts/fetch/libcxx-armhf.sh"
 bash "$ROOT/scripts/fetch/android-source.sh"
 bash "$ROOT/vm/fetch.sh" --arch x86_64

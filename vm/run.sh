@@ -217,7 +217,7 @@ mkdir -p "$LOG_DIR"
 log="$LOG_DIR/console-$(date +%Y%m%d-%H%M%S)-$$.log"
 cat "$RUN/console.log" > "$log" 2>/dev/null || true
 if [ -s "$RUN/qemu.log" ]; then { echo "--- qemu:"; cat "$RUN/qemu.log"; } >> "$log"; fi
-ls -1t "$LOG_DIR"/console-*.log | tail -n +21 | xargs -r rm -f
+ls -1t "$LOG_DIR"/console-*.log | tail -n +21 | xargs -r -d '\n' rm -f --
 if [ $timed_out = 0 ]; then
     reason=$(sed -n -e 's/.*\(Kernel panic - not syncing: .*\)/\1/p' \
                     -e 's/^vm init: \(.*\)/guest init failed: \1/p' "$RUN/console.log" 2>/dev/null |

@@ -7,7 +7,10 @@
 set -eu
 build="${1:?usage: run-in-vm.sh BUILD [FLAG]...}"
 shift
-selinux="sh $(cd "$(dirname "$0")" && pwd -P)/../../vm/selinux.sh"
+selinux_sh="$(cd "$(dirname "$0")" && pwd -P)/../../vm/selinux.sh"
+# Called as $selinux: a function keeps a blank in the checkout's path in one word.
+vm_selinux() { sh "$selinux_sh" "$@"; }
+selinux=vm_selinux
 $selinux enforce "$build/selinux"
 $selinux run vndservicemanager "$build/out/vndservicemanager" /dev/vndbinder \
     > "$build/vndservicemanager.log" 2>&1 &

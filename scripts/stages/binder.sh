@@ -87,12 +87,13 @@ asan_ubsan_leg() {
     zelk_build_quietly "$build"
     echo "--- the cross-process suite, sanitized, in the x86_64 VM"
     # vm/run.sh passes only ZELK_* variables into the guest: the sanitizers' own go through env.
+    # The suppressions path is quoted for the sanitizers' option parser, which splits at blanks.
     # binder.growth is left out: ASan holds freed memory in its quarantine, so resident memory
     # grows by design; LeakSanitizer looks for leaks instead.
     bash vm/run.sh --timeout 1200 --share "$build" -- env \
         ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1 \
         UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-        LSAN_OPTIONS="suppressions=$ROOT/platform/tests/lsan.supp" \
+        LSAN_OPTIONS="suppressions='$ROOT/platform/tests/lsan.supp'" \
         sh tests/binder/run-in-vm.sh "$build" -E '^binder[.]growth$'
 }
 

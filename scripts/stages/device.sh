@@ -32,6 +32,10 @@ mkdir -p "$scratch"
 ln -s "$ROOT/Android.bp" "$ROOT/src" "$ROOT/include" "$ROOT/tools" "$scratch/"
 mkdir -p "$scratch/tests"
 ln -s "$ROOT/tests/golden" "$scratch/tests/"
+# The flags below name folders through links here, relative to make's folder: make hands its
+# variables to the shell unquoted, so a blank in the checkout's path would split them.
+ln -s "$ROOT/build/.cache/frameworks-native/libs/binder/include" "$scratch/binder-include"
+ln -s "$ROOT/host/properties/include" "$scratch/properties-include"
 cp "$platform_build/out/libbinder.so" "$scratch/"
 # mini-soong (Debian's 0 version) writes none of a cc_binary's variables: its cc builder hands
 # print_vars an empty list for binaries (`a + b if not binary else []`, an operator-precedence
@@ -61,14 +65,13 @@ echo 'zelksvc-conformance_SRCS += WireGoldenText.cpp' >> "$scratch/Makefile"
 # version script goes in through LDFLAGS.
 platform_flags=(
     CC=g++
-    CPPFLAGS="-isystem $ROOT/build/.cache/frameworks-native/libs/binder/include \
-              -isystem /usr/include/android -isystem $ROOT/host/properties/include \
+    CPPFLAGS="-isystem binder-include -isystem /usr/include/android -isystem properties-include \
               -include memory -include limits"
     CXXFLAGS="-std=c++17 -O2 -Werror"
 )
 make -C "$scratch" libzelksvc.so "${platform_flags[@]}" \
-     LDFLAGS="-L$scratch -Wl,--version-script=$ROOT/src/libzelksvc.map"
-make -C "$scratch" build "${platform_flags[@]}" LDFLAGS="-L$scratch"
+     LDFLAGS="-L. -Wl,--version-script=src/libzelksvc.map"
+make -C "$scratch" build "${platform_flags[@]}" LDFLAGS="-L."
 
 library="$(find "$scratch" -maxdepth 1 -type f -name 'libzelksvc.so.*' | head -n 1)"
 if [ -z "$library" ]; then

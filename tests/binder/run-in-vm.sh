@@ -28,7 +28,10 @@ device=/dev/vndbinder
 [ -e "$device" ] || { echo "run-in-vm.sh: no $device here (run it in the binder VM)" >&2; exit 2; }
 
 here=$(cd "$(dirname "$0")" && pwd -P)
-selinux="sh $here/../../vm/selinux.sh"
+selinux_sh="$here/../../vm/selinux.sh"
+# Called as $selinux: a function keeps a blank in the checkout's path in one word.
+vm_selinux() { sh "$selinux_sh" "$@"; }
+selinux=vm_selinux
 $selinux enforce "$build/selinux"
 $selinux run vndservicemanager "$build/out/vndservicemanager" "$device" \
     > "$build/vndservicemanager.log" 2>&1 &
@@ -62,7 +65,7 @@ while IFS= read -r line; do
     start=$(date +%s)
     status=0
     case "$name" in aosp.*) domain=aosp_binder_test ;; *) domain=zelk_test_host ;; esac
-    (cd "$folder" && exec $selinux run "$domain" timeout "$timeout" "$@") > "$log" 2>&1 \
+    (cd "$folder" && exec sh "$selinux_sh" run "$domain" timeout "$timeout" "$@") > "$log" 2>&1 \
         < /dev/null || status=$?
     seconds=$(($(date +%s) - start))
     if [ "$status" = 0 ]; then

@@ -10,7 +10,10 @@
 #   selinux-rules.sh BUILD VM_SELINUX_SH
 set -eu
 build="${1:?usage: selinux-rules.sh BUILD VM_SELINUX_SH}"
-selinux="sh ${2:?usage: selinux-rules.sh BUILD VM_SELINUX_SH}"
+selinux_sh="${2:?usage: selinux-rules.sh BUILD VM_SELINUX_SH}"
+# Called as $selinux: a function keeps a blank in the checkout's path in one word.
+vm_selinux() { sh "$selinux_sh" "$@"; }
+selinux=vm_selinux
 if [ "$(cat /sys/fs/selinux/enforce 2>/dev/null)" != 1 ]; then
     echo "SKIP: SELinux is not enforcing here (the test runs in the binder VM)"
     exit 0

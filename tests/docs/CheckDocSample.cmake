@@ -2,6 +2,11 @@
 # command, and compares its output (stdout and stderr together, as a terminal shows them) with
 # the page's block, after both are normalised.
 #
+# A refusal exits non-zero and prints its verdict on a line of its own, unwrapped (CMake wraps a
+# FATAL_ERROR message at 80 columns, so that its words move with the page's path):
+#   doc-sample refused: the page shows another output
+#   doc-sample refused: the command exited with STATUS
+#
 #   cmake -DDOC=<page.md> -DINDEX=<n> -DCOMMAND=<program;arg;...> [-DWORKDIR=<dir>]
 #         -P CheckDocSample.cmake
 #
@@ -25,6 +30,12 @@ endif()
 if(NOT WORKDIR)
     set(WORKDIR "${CMAKE_CURRENT_BINARY_DIR}")
 endif()
+
+# Prints the verdict line and the details, then fails.
+function(refuse verdict details)
+    message(NOTICE "doc-sample refused: ${verdict}\n${details}")
+    message(FATAL_ERROR "${DOC}: the sample of index ${INDEX} is refused")
+endfunction()
 
 # A marker is a line of its own, and the block follows it (DocSamples.cmake finds the same).
 set(_marker "\n<!-- output (of|ends with): ([^\n]*) -->\n+```text\n([^`]*)```")
@@ -68,8 +79,8 @@ execute_process(COMMAND ${COMMAND} WORKING_DIRECTORY "${WORKDIR}"
                 OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
 normalise("${output}" printed)
 if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${DOC}, sample of `${shown_command}`: the command exited with "
-                        "${status}\n--- it printed:\n${output}")
+    refuse("the command exited with ${status}"
+           "--- ${DOC}, sample of `${shown_command}`; the command printed:\n${output}")
 endif()
 
 if(part STREQUAL "ends with")
@@ -91,8 +102,8 @@ else()
 endif()
 
 if(NOT compared STREQUAL shown)
-    message(FATAL_ERROR "${DOC}, sample of `${shown_command}`: the page shows another output "
-                        "than the command prints (after normalising)\n"
-                        "--- shown:\n${shown}\n--- printed:\n${printed}")
+    string(CONCAT details "--- ${DOC}, sample of `${shown_command}`, after normalising; shown:\n"
+           "${shown}\n--- printed:\n${printed}")
+    refuse("the page shows another output" "${details}")
 endif()
 message(STATUS "${DOC}: the sample of `${shown_command}` is what it prints")

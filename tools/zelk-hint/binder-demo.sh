@@ -31,7 +31,10 @@ done
 pids=
 trap 'for pid in $pids; do kill "$pid" 2>/dev/null || true; done' EXIT
 
-selinux="sh $(cd "$(dirname "$0")" && pwd -P)/../../vm/selinux.sh"
+selinux_sh="$(cd "$(dirname "$0")" && pwd -P)/../../vm/selinux.sh"
+# Called as $selinux: a function keeps a blank in the checkout's path in one word.
+vm_selinux() { sh "$selinux_sh" "$@"; }
+selinux=vm_selinux
 # ZELK_DEMO_MANAGER=running: the caller already enforces the policy and its vndservicemanager
 # serves the device (the binder suite's, which checks the demo's output).
 if [ "${ZELK_DEMO_MANAGER:-}" != running ]; then
