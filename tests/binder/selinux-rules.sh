@@ -50,7 +50,9 @@ start_service() {
     domain=$1
     shift
     service_log="$scratch/$case.$domain.service.log"
-    $selinux run "$domain" "$out/zelksvc-service" "$@" > "$service_log" 2>&1 &
+    # Not through the function: $! must be the service itself (selinux.sh execs it), not a
+    # subshell running the function, which kill would leave the service behind.
+    sh "$selinux_sh" run "$domain" "$out/zelksvc-service" "$@" > "$service_log" 2>&1 &
     service=$!
     tries=0
     while ! grep -q registered "$service_log"; do
