@@ -107,6 +107,9 @@ if [ "$opt_arch" = armhf ]; then
     cross=(-DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-armhf.cmake")
 fi
 
+# From the physical path: cmake takes a build folder's paths (and its programs' RUNPATH) from
+# the logical working folder when that leads to the same place.
+cd "$ROOT"
 # Set-up and build print their progress on stderr (descriptor 3 here), their output goes to
 # logs, so that what the demo itself prints stays as it is.
 exec 3>&2
@@ -124,6 +127,5 @@ if [ "$transport" = inprocess ]; then
 fi
 # The guest reaches the build by the one physical path it is shared at.
 BUILD="$(cd "$BUILD" && pwd -P)"
-cd "$ROOT"
 exec bash vm/run.sh --arch "$opt_arch" --timeout 300 --share "$BUILD" -- \
     sh tools/zelk-hint/binder-demo.sh "$BUILD/out" "${hint_args[@]}"

@@ -17,9 +17,10 @@ cp "$ROOT/scripts/lib/cmake.sh" "$ROOT/scripts/lib/progress.sh" "$CHECKOUT/scrip
 ln -s "$CHECKOUT" "$WORK/link"
 CALLS="$WORK/calls"
 export CALLS
-# Each stub appends its name, its folder and its arguments to CALLS, a line each.
+# Each stub appends its name, its working folder as the caller gave it (PWD: cmake takes a
+# build folder's paths from it) and its arguments to CALLS, a line each.
 stub() { # FILE BODY
-    printf '#!/usr/bin/env bash\n{ echo "%s"; pwd -P; printf "%%s\\n" "$@"; echo; } >> "$CALLS"\n%s\n' \
+    printf '#!/usr/bin/env bash\n{ echo "%s"; pwd -L; printf "%%s\\n" "$@"; echo; } >> "$CALLS"\n%s\n' \
         "${1##*/}" "$2" > "$1"
     chmod +x "$1"
 }
@@ -42,10 +43,12 @@ report() { # NAME OK DETAILS
         failed=1
     fi
 }
-run_demo() { # DEMO ARG...: sets status and err
+# Runs the demo, as a user does, from the checkout's folder as DIR names it.
+DIR="$CHECKOUT"
+run_demo() { # ARG...: sets status and err
     : > "$CALLS"
     status=0
-    err=$(bash "$@" 2>&1 >/dev/null) || status=$?
+    err=$(cd "$DIR" && bash scripts/demo.sh "$@" 2>&1 >/dev/null) || status=$?
 }
 # The arguments the stub NAME was last called with, joined by '|'.
 args_of() {
@@ -60,7 +63,7 @@ args_of() {
 bad() { # MESSAGE ARG...
     local message="$1" ok=no
     shift
-    run_demo "$CHECKOUT/scripts/demo.sh" "$@"
+    run_demo "$@"
     if [ "$status" = 2 ] && [[ "$err" == *"scripts/demo.sh: $message"* ]] &&
        [[ "$err" == *"usage: scripts/demo.sh [--binder] [--arch x86_64|armhf] "* ]] &&
        [ ! -s "$CALLS" ]; then
@@ -81,12 +84,11 @@ bad "--arch takes x86_64 or armhf, not ''" --binder --arch
 bad "option '--temperatures' needs a value" --binder --temperatures
 bad "option '--property' needs a value" --enable --property
 
-# What the demo (DEMO) passes on: the program, its arguments.
-DEMO="$CHECKOUT/scripts/demo.sh"
+# What the demo passes on: the program, its arguments.
 good() { # STUB EXPECTED_ARGS ARG...
     local program="$1" expected="$2" actual
     shift 2
-    run_demo "$DEMO" "$@"
+    run_demo "$@"
     actual=$(args_of "$program")
     report "passed on: $*" "$([ "$status" = 0 ] && [ "$actual" = "$expected" ] && echo yes)" \
         "     status $status, $program got: $actual$(printf '\n     expected: ')$expected"
@@ -98,15 +100,15 @@ good zelk-hint "--library|/l.so|--help" --library /l.so --help
 
 # The binder demo from the checkout's own path and through the symlink: the VM gets the same
 # physical paths, and the build folder that holds OUT is shared.
-for DEMO in "$CHECKOUT/scripts/demo.sh" "$WORK/link/scripts/demo.sh"; do
+for DIR in "$CHECKOUT" "$WORK/link"; do
     build="$CHECKOUT/build/demo-driver"
     good run.sh "--arch|x86_64|--timeout|300|--share|$build|--|sh|tools/zelk-hint/binder-demo.sh|$build/out|--no-service|a/b/1/2" \
         --binder --no-service a/b/1/2
     build+=-armhf
     good run.sh "--arch|armhf|--timeout|300|--share|$build|--|sh|tools/zelk-hint/binder-demo.sh|$build/out" \
         --arch armhf --binder
-    cwd=$(awk '$0 == "run.sh" { getline; print }' "$CALLS")
-    report "the VM's folder is the checkout's physical path (${DEMO#"$WORK"/})" \
-        "$([ "$cwd" = "$CHECKOUT" ] && echo yes)" "     run.sh ran in $cwd"
+    folders=$(awk '$0 == "cmake" || $0 == "run.sh" { getline; print }' "$CALLS" | sort -u)
+    report "cmake and the VM run in the checkout's physical path (from ${DIR#"$WORK"/})" \
+        "$([ "$folders" = "$CHECKOUT" ] && echo yes)" "     they ran in: $folders"
 done
 exit $failed
