@@ -80,13 +80,16 @@ parse_options() {
             fi
         elif [[ "$arg" != -?* ]]; then
             hint_args+=("$arg")
-        elif [[ " ${HINT_OPTIONS[*]} " == *" $arg= "* ]]; then
-            # Its value, whatever it looks like (--temperatures -0,1).
-            [ $# -gt 0 ] || usage "option '$arg' needs a value"
-            hint_args+=("$arg" "$1")
-            shift
-        elif [[ " ${HINT_OPTIONS[*]} " == *" $arg "* || " ${HINT_OPTIONS[*]} " == *" ${arg%%=*}= "* ]]
-        then
+        elif [[ " ${HINT_OPTIONS[*]} " == *" ${arg%%=*}= "* ]]; then
+            # Its value is in the same word (--property=K=V) or the next, whatever that looks
+            # like (--temperatures -0,1).
+            hint_args+=("$arg")
+            if [[ "$arg" != *=* ]]; then
+                [ $# -gt 0 ] || usage "option '$arg' needs a value"
+                hint_args+=("$1")
+                shift
+            fi
+        elif [[ " ${HINT_OPTIONS[*]} " == *" $arg "* ]]; then
             hint_args+=("$arg")
         else
             usage "unknown option '$arg'"
