@@ -139,7 +139,7 @@ EOF
 # themselves start first, so that a start waiting for a free slot never waits for one that
 # only the checks below end.
 export ZELK_WORK="$WORK" ZELK_VM_TEST="a 'b' \$c" OTHER_VM_TEST=1
-echo "--- booting 5 VMs, $AT_ONCE at once"
+echo "--- booting 5 VMs, at most $AT_ONCE at once"
 start main "$WORK/cwd" "${RUN[@]}" --timeout 120 --share "$WORK/share" -- sh "$WORK/share/guest.sh"
 start args "$ROOT" "${RUN[@]}" --timeout 120 -- sh -c 'pwd; printf "%s|" "$@"' sh 'a b' "it's" '$HOME' ''
 start badinit "$ROOT" env VM_TEST_RDINIT=/no-such-init "${RUN[@]}" --timeout 120 -- true
