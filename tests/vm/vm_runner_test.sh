@@ -147,10 +147,9 @@ start timeout "$ROOT" "${RUN[@]}" --timeout 4 -- sleep 600
 # The time bound: run.sh ends its VM and everything else it started.
 wait_until 30 has_qemu_child "$timeout_PID" || true
 timeout_children=$(children "$timeout_PID")
-start interrupted "$ROOT" "${RUN[@]}" --timeout 120 -- sh -c 'echo started; exec sleep 600'
-
 # shellcheck disable=SC2086
 check "timeout: qemu was among run.sh's children" 1 "$(count_qemu $timeout_children)"
+start interrupted "$ROOT" "${RUN[@]}" --timeout 120 -- sh -c 'echo started; exec sleep 600'
 finish timeout
 check "timeout: status 124" 124 "$timeout_STATUS"
 check "timeout: says so on stderr, with a kept console log" yes \
