@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2154 # the opt_* variables are set through printf -v
 # The main job: installs what is missing, builds, and runs the hint host demo (zelk-hint).
 # Arguments other than the demo's own options are passed to zelk-hint; with none it sends one
 # sample hint with the switch on.

@@ -22,6 +22,7 @@ export CALLS
 stub() { # FILE BODY
     {
         echo '#!/usr/bin/env bash'
+        # shellcheck disable=SC2028 # the stub's printf reads the \n
         echo "{ echo ${1##*/}; pwd -L; printf '%s\n' \"\$@\"; echo; } >> \"\$CALLS\""
         echo "$2"
     } > "$1"
