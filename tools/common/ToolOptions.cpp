@@ -73,8 +73,7 @@ std::optional<unsigned> parseCount(const std::string& text, unsigned minimum, un
     unsigned value = 0;
     const char* end = text.data() + text.size();
     const auto [last, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || last != end || value < minimum ||
-        value > maximum) {
+    if (text.empty() || error != std::errc() || last != end || value < minimum || value > maximum) {
         return std::nullopt;
     }
     return value;
