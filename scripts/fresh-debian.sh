@@ -10,6 +10,7 @@
 #     --at     where the clone lives in the fresh system (default /root/libzelksvc)
 #     --keep   leave the system in place and print its folder
 #
+# The command's environment is HOME, PATH and LANG, plus TERM, CI, JOBS and ZELK_JOBS when set.
 # The clone is of HEAD: committed work only. Everything lives in one folder of its own,
 # ZELK_FRESH_DIR (default /var/tmp/zelk-fresh-debian): a system per run, removed afterwards,
 # also on failure or interrupt, and a cache of .deb files kept between runs. The host's
@@ -93,6 +94,7 @@ cleanup() {
     else
         rm -rf --one-file-system "$run"
     fi
+    say "exit status $status"
     exit "$status"
 }
 trap cleanup EXIT
@@ -108,6 +110,10 @@ link_debs() { # FROM... TO
 say "making a minimal Debian 12 system with mmdebstrap in $root (about a minute)"
 start=$(date +%s)
 mapfile -t sources < <(zelk_apt_source_files)
+if [ ${#sources[@]} -eq 0 ]; then
+    echo "scripts/fresh-debian.sh: this machine has no apt sources to make the system from" >&2
+    exit 1
+fi
 mmdebstrap --quiet --variant=minbase --include=ca-certificates,git --format=directory \
     bookworm "$root" "${sources[@]}"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
@@ -137,5 +143,4 @@ chroot "$root" /usr/bin/env -i "${environment[@]}" \
 status=0
 wait $! || status=$?
 link_debs "$root/var/cache/apt/archives" "$archives"
-say "exit status $status"
 exit "$status"

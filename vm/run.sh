@@ -154,7 +154,7 @@ done
 echo "VM_CWD=$(quote "$CWD")" > "$RUN/guest.conf"
 : > "$RUN/stdout"
 : > "$RUN/stderr"
-# Host files the guest lays over its root, "SOURCE DEST" a line (SOURCE as the guest sees the
+# Host files the guest lays over its root, "DEST SOURCE" a line (SOURCE as the guest sees the
 # host's /).
 vm_overlay_files > "$RUN/overlay"
 

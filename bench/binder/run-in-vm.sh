@@ -8,12 +8,11 @@ set -eu
 build="${1:?usage: run-in-vm.sh BUILD [FLAG]...}"
 shift
 selinux_sh="$(cd "$(dirname "$0")" && pwd -P)/../../vm/selinux.sh"
-# Called as $selinux: a function keeps a blank in the checkout's path in one word.
-vm_selinux() { sh "$selinux_sh" "$@"; }
-selinux=vm_selinux
-$selinux enforce "$build/selinux"
-$selinux run vndservicemanager "$build/out/vndservicemanager" /dev/vndbinder \
+# Run as sh "$selinux_sh": the path stays one word, and $! of a run in the background is the
+# program's pid (a shell function there would be a subshell of its own).
+sh "$selinux_sh" enforce "$build/selinux"
+sh "$selinux_sh" run vndservicemanager "$build/out/vndservicemanager" /dev/vndbinder \
     > "$build/vndservicemanager.log" 2>&1 &
 manager=$!
 trap 'kill "$manager" 2>/dev/null || true' EXIT
-$selinux run zelk_test_host "$build/out/zelk_bench_binder" "$@"
+sh "$selinux_sh" run zelk_test_host "$build/out/zelk_bench_binder" "$@"

@@ -12,7 +12,8 @@ export ASAN_OPTIONS="$ASAN_OPTIONS:check_initialization_order=1:strict_init_orde
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="report_objects=1"
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
-export TSAN_OPTIONS="$TSAN_OPTIONS:suppressions=$ROOT/tests/reliability/tsan.supp"
+# Quoted for the sanitizers' option parser, which splits at blanks.
+export TSAN_OPTIONS="$TSAN_OPTIONS:suppressions='$ROOT/tests/reliability/tsan.supp'"
 
 run_sanitized() {
     local name="$1" sanitizers="$2"

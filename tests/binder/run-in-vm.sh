@@ -29,11 +29,10 @@ device=/dev/vndbinder
 
 here=$(cd "$(dirname "$0")" && pwd -P)
 selinux_sh="$here/../../vm/selinux.sh"
-# Called as $selinux: a function keeps a blank in the checkout's path in one word.
-vm_selinux() { sh "$selinux_sh" "$@"; }
-selinux=vm_selinux
-$selinux enforce "$build/selinux"
-$selinux run vndservicemanager "$build/out/vndservicemanager" "$device" \
+# Run as sh "$selinux_sh": the path stays one word, and $! of a run in the background is the
+# program's pid (a shell function there would be a subshell of its own).
+sh "$selinux_sh" enforce "$build/selinux"
+sh "$selinux_sh" run vndservicemanager "$build/out/vndservicemanager" "$device" \
     > "$build/vndservicemanager.log" 2>&1 &
 manager=$!
 trap 'kill "$manager" 2>/dev/null || true' EXIT
@@ -44,10 +43,10 @@ mkdir -p "$ZELK_BINDER_SCRATCH"
 if [ -z "$list" ]; then
     # Serial: every test talks to the one servicemanager and the one "zelksvc" name.
     status=0
-    $selinux run zelk_test_host ctest --test-dir "$build" --output-on-failure --timeout 300 \
-        -LE aosp "$@" || status=$?
-    $selinux run aosp_binder_test ctest --test-dir "$build" --output-on-failure --timeout 300 \
-        -L aosp "$@" || status=$?
+    sh "$selinux_sh" run zelk_test_host ctest --test-dir "$build" --output-on-failure \
+        --timeout 300 -LE aosp "$@" || status=$?
+    sh "$selinux_sh" run aosp_binder_test ctest --test-dir "$build" --output-on-failure \
+        --timeout 300 -L aosp "$@" || status=$?
     exit $status
 fi
 

@@ -11,9 +11,8 @@
 set -eu
 build="${1:?usage: selinux-rules.sh BUILD VM_SELINUX_SH}"
 selinux_sh="${2:?usage: selinux-rules.sh BUILD VM_SELINUX_SH}"
-# Called as $selinux: a function keeps a blank in the checkout's path in one word.
-vm_selinux() { sh "$selinux_sh" "$@"; }
-selinux=vm_selinux
+# Run as sh "$selinux_sh": the path stays one word, and $! of a run in the background is the
+# program's pid (a shell function there would be a subshell of its own).
 if [ "$(cat /sys/fs/selinux/enforce 2>/dev/null)" != 1 ]; then
     echo "SKIP: SELinux is not enforcing here (the test runs in the binder VM)"
     exit 0
@@ -25,7 +24,7 @@ rm -rf "$scratch"
 mkdir -p "$scratch"
 info=com.example.app/com.example.app:ui/1.0/4242
 failures=0 service=""
-trap '[ -z "$service" ] || kill -9 "$service" 2>/dev/null; $selinux load "$policy"' EXIT
+trap '[ -z "$service" ] || kill -9 "$service" 2>/dev/null; sh "$selinux_sh" load "$policy"' EXIT
 
 fail() {
     echo "FAIL [$case]: $*"
@@ -50,8 +49,6 @@ start_service() {
     domain=$1
     shift
     service_log="$scratch/$case.$domain.service.log"
-    # Not through the function: $! must be the service itself (selinux.sh execs it), not a
-    # subshell running the function, which kill would leave the service behind.
     sh "$selinux_sh" run "$domain" "$out/zelksvc-service" "$@" > "$service_log" 2>&1 &
     service=$!
     tries=0
@@ -83,7 +80,7 @@ hint() {
 }
 begin() { # CASE POLICY
     case=$1
-    $selinux load "$2"
+    sh "$selinux_sh" load "$2"
     kernel_mark=$(dmesg | wc -l)
     manager_mark=$(wc -l < "$manager_log")
 }

@@ -18,7 +18,7 @@ report() { # NAME OK DETAILS
 # "== FILE" sections.
 machine() {
     local file="" line
-    rm -rf "$WORK/etc" "$WORK/out" "$WORK/lists"
+    rm -rf "${WORK:?}/etc" "$WORK/out" "$WORK/lists"
     mkdir -p "$WORK/etc/sources.list.d" "$WORK/out" "$WORK/lists/partial"
     while IFS= read -r line; do
         if [[ "$line" == "== "* ]]; then file="$WORK/etc/${line#== }"; : > "$file"; continue; fi

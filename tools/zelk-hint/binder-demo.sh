@@ -34,17 +34,16 @@ pids=
 trap 'for pid in $pids; do kill "$pid" 2>/dev/null || true; done' EXIT
 
 selinux_sh="$(cd "$(dirname "$0")" && pwd -P)/../../vm/selinux.sh"
-# Called as $selinux: a function keeps a blank in the checkout's path in one word.
-vm_selinux() { sh "$selinux_sh" "$@"; }
-selinux=vm_selinux
+# Run as sh "$selinux_sh": the path stays one word, and $! of a run in the background is the
+# program's pid (a shell function there would be a subshell of its own).
 # ZELK_DEMO_MANAGER=running: the caller already enforces the policy and its vndservicemanager
 # serves the device (the binder suite's, which checks the demo's output).
 if [ "${ZELK_DEMO_MANAGER:-}" != running ]; then
     policy="$(dirname "$out")/selinux"
-    $selinux enforce "$policy"
+    sh "$selinux_sh" enforce "$policy"
     echo "[demo] SELinux enforcing, policy $policy/sepolicy (the vendor policy sepolicy/ over" \
          "tests/binder/sepolicy/)"
-    $selinux run vndservicemanager "$out/vndservicemanager" "$device" &
+    sh "$selinux_sh" run vndservicemanager "$out/vndservicemanager" "$device" &
     pids="$!"
     echo "[demo] vndservicemanager serves $device (pid $!)"
 fi
@@ -61,9 +60,10 @@ if [ "$start_service" = yes ]; then
     done < "$fifo" &
     pids="$! $pids"
     if [ -n "$temperatures" ]; then
-        $selinux run zelksvc "$out/zelksvc-service" --temperatures "$temperatures" > "$fifo" 2>&1 &
+        sh "$selinux_sh" run zelksvc "$out/zelksvc-service" --temperatures "$temperatures" \
+            > "$fifo" 2>&1 &
     else
-        $selinux run zelksvc "$out/zelksvc-service" > "$fifo" 2>&1 &
+        sh "$selinux_sh" run zelksvc "$out/zelksvc-service" > "$fifo" 2>&1 &
     fi
     pids="$! $pids"
     # Until the service reports its registration (5 s at most).
@@ -77,11 +77,11 @@ fi
 
 # zelk-hint publishes no in-process service here: the real one is another process.
 status=0
-$selinux run zelk_test_host "$out/zelk-hint" --no-service "$@" || status=$?
+sh "$selinux_sh" run zelk_test_host "$out/zelk-hint" --no-service "$@" || status=$?
 sleep 0.1  # lets the service's last lines reach the console
 if [ "$start_service" = yes ]; then
     : > "$hidden"
     echo "[demo] zelksvc-conformance checks the service against the wire contract"
-    $selinux run zelk_test_host "$out/zelksvc-conformance" || status=$?
+    sh "$selinux_sh" run zelk_test_host "$out/zelksvc-conformance" || status=$?
 fi
 exit "$status"

@@ -18,8 +18,8 @@ declare -gA VM_MODULE_PARAMS=([binder_linux]="devices=binder,vndbinder,hwbinder"
 VM_EXTRA_PACKAGES=(busybox-static:bin/busybox p7zip-full:usr/lib/p7zip/7z.so)
 vm_busybox() { echo "$KERNEL_DIR/busybox"; }
 
-# Host files put over the guest's root (in its tmpfs overlay), "SOURCE DEST" a line.
-vm_overlay_files() { echo "$KERNEL_DIR/7z.so /usr/lib/p7zip/7z.so"; }
+# Host files put over the guest's root (in its tmpfs overlay), "DEST SOURCE" a line.
+vm_overlay_files() { echo "/usr/lib/p7zip/7z.so $KERNEL_DIR/7z.so"; }
 
 # No isa-debug-exit on Arm: poweroff ends qemu, and the status file alone tells the outcome.
 VM_EXIT_METHOD=poweroff
