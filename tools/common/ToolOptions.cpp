@@ -1,5 +1,6 @@
 #include "ToolOptions.h"
 
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -28,8 +29,8 @@ bool longOptionRefused(const std::string& word, const option* longOptions) {
 }  // namespace
 
 void usageError(const char* program, const std::string& message) {
-    fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program, message.c_str(),
-            program);
+    (void)fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program,
+                  message.c_str(), program);
     exit(kUsageError);
 }
 
@@ -74,7 +75,7 @@ std::optional<unsigned> parseCount(const std::string& text, unsigned minimum, un
                                                      [](char c) { return c >= '0' && c <= '9'; });
     if (!digits) return std::nullopt;
     errno = 0;
-    const unsigned long value = strtoul(text.c_str(), nullptr, 10);
+    const uint64_t value = strtoull(text.c_str(), nullptr, 10);
     if (errno == ERANGE || value < minimum || value > maximum) return std::nullopt;
     return static_cast<unsigned>(value);
 }

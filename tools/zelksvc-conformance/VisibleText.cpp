@@ -56,7 +56,7 @@ std::string visibleText(const std::string& text) {
             continue;
         }
         char escaped[5];
-        snprintf(escaped, sizeof(escaped), "\\x%02x", static_cast<uint8_t>(text[at]));
+        (void)snprintf(escaped, sizeof(escaped), "\\x%02x", static_cast<uint8_t>(text[at]));
         visible += escaped;
         ++at;
     }
