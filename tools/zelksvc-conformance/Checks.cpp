@@ -248,7 +248,8 @@ int64_t nowNs() {
             .count();
 }
 
-// Sender `sender` of the load sends `hints` requests; both are named at the one call.
+// One sender of the load: `sender` is its index, `hints` how many requests it sends (two
+// unsigneds, passed side by side at the one call).
 void sendLoad(const std::shared_ptr<LoadState>& state, const sp<IBinder>& service,
               unsigned sender,  // NOLINT(bugprone-easily-swappable-parameters)
               unsigned hints, const Bytes& request) {
