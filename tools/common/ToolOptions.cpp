@@ -1,11 +1,10 @@
 #include "ToolOptions.h"
 
-#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 
-#include <algorithm>
-#include <cerrno>
+#include <charconv>
+#include <system_error>
 
 namespace {
 
@@ -70,12 +69,12 @@ int nextOption(const char* program, int argc, char** argv, const option* longOpt
 }
 
 std::optional<unsigned> parseCount(const std::string& text, unsigned minimum, unsigned maximum) {
-    // strtoul alone would also take leading blanks and a sign.
-    const bool digits = !text.empty() && std::all_of(text.begin(), text.end(),
-                                                     [](char c) { return c >= '0' && c <= '9'; });
-    if (!digits) return std::nullopt;
-    errno = 0;
-    const uint64_t value = strtoull(text.c_str(), nullptr, 10);
-    if (errno == ERANGE || value < minimum || value > maximum) return std::nullopt;
-    return static_cast<unsigned>(value);
+    // from_chars takes digits alone, where strtoul would also take leading blanks and a sign.
+    unsigned value = 0;
+    const char* end = text.data() + text.size();
+    const auto [last, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || last != end || value < minimum || value > maximum) {
+        return std::nullopt;
+    }
+    return value;
 }

@@ -1,7 +1,6 @@
 #include "VisibleText.h"
 
 #include <stdint.h>
-#include <stdio.h>
 
 namespace {
 
@@ -55,9 +54,11 @@ std::string visibleText(const std::string& text) {
             at += kept;
             continue;
         }
-        char escaped[5];
-        (void)snprintf(escaped, sizeof(escaped), "\\x%02x", static_cast<uint8_t>(text[at]));
-        visible += escaped;
+        static constexpr char kHex[] = "0123456789abcdef";
+        const auto byte = static_cast<uint8_t>(text[at]);
+        visible += "\\x";
+        visible += kHex[byte >> 4];
+        visible += kHex[byte & 0xf];
         ++at;
     }
     return visible;
