@@ -7,9 +7,8 @@
 #include <android-base/threads.h>
 #include <android/log.h>
 #include <gtest/gtest.h>
-#include <utils/RefBase.h>
-
 #include <unistd.h>
+#include <utils/RefBase.h>
 
 #include <regex>
 #include <string>
