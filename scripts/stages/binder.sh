@@ -31,10 +31,14 @@
 # ZELK_BINDER_GROWTH_HINTS: hints of the no-growth test (default 100,000 in the x86-64 run,
 # 20,000 in the Arm run; the sanitized run leaves the test out).
 # ZELK_JOBS: legs at once (default one per 3 of nproc's cores: a VM's 2 CPUs and its build's
-# share; so one at a time on 2 cores). JOBS (build jobs, default nproc) is shared among them.
+# share; so one at a time on 2 cores; and no more than the available memory holds at 2 GiB a
+# leg: its VM's 1 GiB and its build's share). JOBS (build jobs, default nproc) is shared among
+# them.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$ROOT/scripts/lib/cmake.sh"
+# shellcheck source=scripts/lib/memory.sh
+source "$ROOT/scripts/lib/memory.sh"
 cd "$ROOT"
 ME=scripts/stages/binder.sh
 ALL_LEGS=(x86_64 armhf x86_64-system armhf-system asan-ubsan)
@@ -147,6 +151,8 @@ if [ -n "${ZELK_JOBS:-}" ]; then
     at_once=$ZELK_JOBS
 else
     at_once=$(($(nproc) / 3))
+    fit=$(zelk_fit_in_memory 2048)
+    at_once=$((fit < at_once ? fit : at_once))
 fi
 at_once=$((at_once < 1 ? 1 : at_once > ${#legs[@]} ? ${#legs[@]} : at_once))
 leg_jobs=$(((JOBS + at_once - 1) / at_once))
@@ -157,6 +163,8 @@ echo "--- binder legs: ${legs[*]}; $at_once at once, $leg_jobs build jobs each"
 declare -A LEG_OF=() START=()
 failed=() summary=()
 # Each leg is a process group of its own, so that an interrupted stage can end all of it.
+# (setsid -w: should setsid ever have to fork, it still waits for the leg and passes on its
+# status, so a leg never ends early in the stage's eyes.)
 stop_legs() {
     local pid
     for pid in "${!LEG_OF[@]}"; do kill -TERM -- "-$pid" 2>/dev/null || true; done
@@ -192,7 +200,7 @@ else
             leg=${legs[next]}
             next=$((next + 1))
             echo "--- binder leg $leg started (log: $LOGS/binder-$leg.log)"
-            JOBS=$leg_jobs setsid bash "$0" "$leg" > "$LOGS/binder-$leg.log" 2>&1 < /dev/null &
+            JOBS=$leg_jobs setsid -w bash "$0" "$leg" > "$LOGS/binder-$leg.log" 2>&1 < /dev/null &
             LEG_OF[$!]=$leg START[$!]=$(date +%s)
         done
         status=0
