@@ -63,7 +63,7 @@ arch_leg() {
     # IPCThreadState; the core variant has the framework's interfaces the vendor one leaves out.
     "$nm" -DC "$build/out/libbinder.so" | grep " T android::IPCThreadState::transact("
     if [ "$shape" = system ]; then
-        "$nm" -DC "$build/out/libbinder.so" | grep -m1 " T android::PermissionController::"
+        "$nm" -DC "$build/out/libbinder.so" | grep " T android::PermissionController::getService("
     fi
 
     if [ "$shape" = vendor ]; then
