@@ -21,8 +21,11 @@ zelk_build_quietly() {
     local build="$1" label="building ${1#"$ROOT"/}" start=$SECONDS status=0
     shift
     zelk_progress "$label, $JOBS jobs (log: ${build#"$ROOT"/}/build.log)"
-    cmake --build "$build" -j "$JOBS" "$@" 2>&1 |
-        zelk_build_progress "$label" "$build/build.log" || status=$?
+    # pipefail in a subshell of its own: a failed build fails whatever the caller set.
+    (
+        set -o pipefail
+        cmake --build "$build" -j "$JOBS" "$@" 2>&1 | zelk_build_progress "$label" "$build/build.log"
+    ) || status=$?
     if [ "$status" != 0 ]; then
         cat "$build/build.log"
         return 1

@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # The real platform: Android 10's libbinder and servicemanagers built from source, and the
 # cross-process suite and Android's own binder suites (platform/tests) run against them on the
-# kernel's binder driver, in the VM. Three legs, each with its own build folder and VM:
+# kernel's binder driver, in the VM. Five legs, each with its own build folder and VM:
 #
-#   x86_64      build/driver: the x86-64 build in the x86-64 VM
-#   armhf       build/driver-armhf: the 32-bit Arm build (the device's architecture) in the Arm VM
-#   asan-ubsan  build/driver-asan-ubsan: the x86-64 suite once more, with the library, Android
-#               10's libbinder and servicemanager, the service and the test programs built with
-#               AddressSanitizer and UndefinedBehaviorSanitizer (clang): a report ends its
-#               process, so the suite passes only with none
+#   x86_64         build/driver: the x86-64 build in the x86-64 VM
+#   armhf          build/driver-armhf: the 32-bit Arm build (the device's architecture) in the
+#                  Arm VM
+#   x86_64-system  build/driver-system: the system shape (-DZELK_BINDER_SHAPE=system: the core
+#                  libbinder on /dev/binder with servicemanager) in the x86-64 VM
+#   armhf-system   build/driver-armhf-system: the same in the Arm VM
+#   asan-ubsan     build/driver-asan-ubsan: the x86-64 suite once more, with the library, Android
+#                  10's libbinder and servicemanager, the service and the test programs built
+#                  with AddressSanitizer and UndefinedBehaviorSanitizer (clang): a report ends
+#                  its process, so the suite passes only with none
 #
-# The two architectures' legs run one batch of boots for the VM runner's own checks and one boot
-# for both suites.
+# The two architectures' vendor legs run one batch of boots for the VM runner's own checks and
+# one boot for both suites; the system legs one boot for the cross-process suite.
 #
 #   scripts/stages/binder.sh           every leg, side by side where the cores allow
 #   scripts/stages/binder.sh LEG       one leg alone, its output as it comes
@@ -22,40 +26,56 @@
 # when a leg fails, and names it.
 #
 # ZELK_BINDER_ARCHES: the architectures' legs (default "x86_64 armhf").
+# ZELK_BINDER_SHAPES: the shapes of the architectures' legs (default "vendor system").
 # ZELK_BINDER_SANITIZE: 0 leaves the asan-ubsan leg out (default 1).
 # ZELK_BINDER_GROWTH_HINTS: hints of the no-growth test (default 100,000 in the x86-64 run,
 # 20,000 in the Arm run; the sanitized run leaves the test out).
 # ZELK_JOBS: legs at once (default one per 3 of nproc's cores: a VM's 2 CPUs and its build's
-# share; so one at a time on 2 cores). JOBS (build jobs, default nproc) is shared among them.
+# share; so one at a time on 2 cores; and no more than the available memory holds at 2 GiB a
+# leg: its VM's 1 GiB and its build's share). JOBS (build jobs, default nproc) is shared among
+# them.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$ROOT/scripts/lib/cmake.sh"
+# shellcheck source=scripts/lib/memory.sh
+source "$ROOT/scripts/lib/memory.sh"
 cd "$ROOT"
 ME=scripts/stages/binder.sh
-ALL_LEGS=(x86_64 armhf asan-ubsan)
+ALL_LEGS=(x86_64 armhf x86_64-system armhf-system asan-ubsan)
 
-# The leg of architecture $1: build, the VM runner's checks, both suites in the VM.
+# The leg of architecture $1 and shape $2: build, the VM runner's checks (vendor shape), the
+# suites in the VM.
 arch_leg() {
-    local arch="$1" build cross=() nm=nm program header
+    local arch="$1" shape="$2" build cross=() nm=nm program header
     case "$arch" in
         x86_64) build="$ROOT/build/driver" ;;
         armhf)
             build="$ROOT/build/driver-armhf" nm=arm-linux-gnueabihf-nm
             cross=(-DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-armhf.cmake") ;;
     esac
+    [ "$shape" = vendor ] || build="$build-$shape"
 
-    echo "--- driver, $arch: $build"
+    echo "--- driver, $arch, the $shape shape: $build"
     zelk_configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_BINDER_TRANSPORT=driver \
-        "${cross[@]}"
+        -DZELK_BINDER_SHAPE="$shape" "${cross[@]}"
     zelk_build_quietly "$build"
     # The libbinder the suite runs on is the platform's own, with its driver-facing
-    # IPCThreadState.
+    # IPCThreadState; the core variant has the framework's interfaces the vendor one leaves out.
     "$nm" -DC "$build/out/libbinder.so" | grep " T android::IPCThreadState::transact("
+    if [ "$shape" = system ]; then
+        "$nm" -DC "$build/out/libbinder.so" | grep -m1 " T android::PermissionController::"
+    fi
 
-    echo "--- the VM runner, $arch"
-    bash "$ROOT/tests/vm/vm_runner_test.sh" --arch "$arch"
+    if [ "$shape" = vendor ]; then
+        echo "--- the VM runner, $arch"
+        bash "$ROOT/tests/vm/vm_runner_test.sh" --arch "$arch"
+    fi
 
-    echo "--- the cross-process suite, in the $arch VM"
+    echo "--- the cross-process suite, the $shape shape, in the $arch VM"
+    if [ "$arch" = x86_64 ] && [ "$shape" = system ]; then
+        bash vm/run.sh --timeout 1200 --share "$build" -- sh tests/binder/run-in-vm.sh "$build"
+        return
+    fi
     if [ "$arch" = x86_64 ]; then
         bash vm/run.sh --timeout 1200 --share "$build" -- sh tests/binder/run-in-vm.sh "$build"
         echo "--- binder.cost's guard, on doctored figures"
@@ -65,6 +85,7 @@ arch_leg() {
     # What runs there is 32-bit Arm code throughout.
     for program in "$build"/out/*.so "$build"/out/*servicemanager "$build"/out/*_test \
                    "$build"/out/binder*Test "$build"/out/aosp_*; do
+        [ -e "$program" ] || continue  # the system shape has no AOSP suites
         header=$(readelf -h "$program")
         if ! grep -q 'Class: *ELF32' <<<"$header" || ! grep -q 'Machine: *ARM' <<<"$header"; then
             echo "not a 32-bit Arm file: $program" >&2
@@ -98,14 +119,21 @@ asan_ubsan_leg() {
 
 run_leg() {
     case "$1" in
-        x86_64 | armhf) arch_leg "$1" ;;
+        x86_64 | armhf) arch_leg "$1" vendor ;;
+        *-system) arch_leg "${1%-system}" system ;;
         asan-ubsan) asan_ubsan_leg ;;
     esac
 }
 
 legs=("$@")
 if [ ${#legs[@]} -eq 0 ]; then
-    read -ra legs <<<"${ZELK_BINDER_ARCHES:-x86_64 armhf}"
+    read -ra arches <<<"${ZELK_BINDER_ARCHES:-x86_64 armhf}"
+    read -ra shapes <<<"${ZELK_BINDER_SHAPES:-vendor system}"
+    for shape in "${shapes[@]}"; do
+        for arch in "${arches[@]}"; do
+            if [ "$shape" = vendor ]; then legs+=("$arch"); else legs+=("$arch-$shape"); fi
+        done
+    done
     if [ "${ZELK_BINDER_SANITIZE:-1}" != 0 ]; then legs+=(asan-ubsan); fi
 fi
 for leg in "${legs[@]}"; do
@@ -123,6 +151,8 @@ if [ -n "${ZELK_JOBS:-}" ]; then
     at_once=$ZELK_JOBS
 else
     at_once=$(($(nproc) / 3))
+    fit=$(zelk_fit_in_memory 2048)
+    at_once=$((fit < at_once ? fit : at_once))
 fi
 at_once=$((at_once < 1 ? 1 : at_once > ${#legs[@]} ? ${#legs[@]} : at_once))
 leg_jobs=$(((JOBS + at_once - 1) / at_once))
@@ -133,6 +163,8 @@ echo "--- binder legs: ${legs[*]}; $at_once at once, $leg_jobs build jobs each"
 declare -A LEG_OF=() START=()
 failed=() summary=()
 # Each leg is a process group of its own, so that an interrupted stage can end all of it.
+# (setsid -w: should setsid ever have to fork, it still waits for the leg and passes on its
+# status, so a leg never ends early in the stage's eyes.)
 stop_legs() {
     local pid
     for pid in "${!LEG_OF[@]}"; do kill -TERM -- "-$pid" 2>/dev/null || true; done
@@ -168,7 +200,7 @@ else
             leg=${legs[next]}
             next=$((next + 1))
             echo "--- binder leg $leg started (log: $LOGS/binder-$leg.log)"
-            JOBS=$leg_jobs setsid bash "$0" "$leg" > "$LOGS/binder-$leg.log" 2>&1 < /dev/null &
+            JOBS=$leg_jobs setsid -w bash "$0" "$leg" > "$LOGS/binder-$leg.log" 2>&1 < /dev/null &
             LEG_OF[$!]=$leg START[$!]=$(date +%s)
         done
         status=0

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # shellcheck disable=SC2154 # NAME_PID and NAME_STATUS are set through printf -v
-# Boots a few VMs through vm/run.sh, all at once, and checks what callers rely on: exit
-# statuses (full 8 bits), stdout and stderr kept apart and streamed, the working folder, the
-# environment, --share writes reaching the host and other writes not, the binder devices, the
-# time bound, interruption, and a boot that never reaches the command.
+# Boots a few VMs through vm/run.sh, all at once where the memory allows, and checks what callers
+# rely on: exit statuses (full 8 bits), stdout and stderr kept apart and streamed, the working
+# folder, the environment, --share writes reaching the host and other writes not, the binder
+# devices, the time bound, interruption, and a boot that never reaches the command.
 # Prints a line per check; exits 1 when any failed.
 #
 #   tests/vm/vm_runner_test.sh [--arch x86_64|armhf]
@@ -19,6 +19,10 @@ case "$ARCH" in
     *) echo "vm_runner_test.sh: unknown architecture '$ARCH'" >&2; exit 2 ;;
 esac
 RUN=("$ROOT/vm/run.sh" --arch "$ARCH")
+# shellcheck source=scripts/lib/memory.sh
+source "$ROOT/scripts/lib/memory.sh"
+# VMs at once: each takes its 1 GiB and qemu's own share, of the memory available now.
+AT_ONCE=$(zelk_fit_in_memory 1280)
 
 WORK=$(mktemp -d /tmp/vm-runner-test.XXXXXX)
 mkdir "$WORK/cwd" "$WORK/share" "$WORK/tmp"
@@ -75,11 +79,13 @@ kept_log() { # FILE MESSAGE
         echo no
     fi
 }
-# Starts a command in the background: NAME, the folder to run it in, then the command line.
-# Sets NAME_PID (the pid of the command itself); its output goes to $WORK/NAME.{out,err}.
+# Starts a command in the background, once fewer than AT_ONCE of those started still run: NAME,
+# the folder to run it in, then the command line. Sets NAME_PID (the pid of the command itself);
+# its output goes to $WORK/NAME.{out,err}.
 start() {
     local name="$1" dir="$2"
     shift 2
+    while [ "$(alive "${STARTED[@]}" | wc -l)" -ge "$AT_ONCE" ]; do sleep 0.2; done
     (cd "$dir" && exec "$@") >"$WORK/$name.out" 2>"$WORK/$name.err" &
     STARTED+=($!)
     printf -v "${name}_PID" %s $!
@@ -129,17 +135,20 @@ touch "$ZELK_WORK/cwd/written-in-guest"
 exit 201
 EOF
 
-# Five VMs at once: each boot costs seconds.
+# Five VMs, at once when the memory holds them: each boot costs seconds. Those that end by
+# themselves start first, so that a start waiting for a free slot never waits for one that
+# only the checks below end.
 export ZELK_WORK="$WORK" ZELK_VM_TEST="a 'b' \$c" OTHER_VM_TEST=1
+echo "--- booting 5 VMs, $AT_ONCE at once"
 start main "$WORK/cwd" "${RUN[@]}" --timeout 120 --share "$WORK/share" -- sh "$WORK/share/guest.sh"
 start args "$ROOT" "${RUN[@]}" --timeout 120 -- sh -c 'pwd; printf "%s|" "$@"' sh 'a b' "it's" '$HOME' ''
 start badinit "$ROOT" env VM_TEST_RDINIT=/no-such-init "${RUN[@]}" --timeout 120 -- true
 start timeout "$ROOT" "${RUN[@]}" --timeout 4 -- sleep 600
-start interrupted "$ROOT" "${RUN[@]}" --timeout 120 -- sh -c 'echo started; exec sleep 600'
-
 # The time bound: run.sh ends its VM and everything else it started.
 wait_until 30 has_qemu_child "$timeout_PID" || true
 timeout_children=$(children "$timeout_PID")
+start interrupted "$ROOT" "${RUN[@]}" --timeout 120 -- sh -c 'echo started; exec sleep 600'
+
 # shellcheck disable=SC2086
 check "timeout: qemu was among run.sh's children" 1 "$(count_qemu $timeout_children)"
 finish timeout

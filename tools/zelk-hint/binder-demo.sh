@@ -3,7 +3,8 @@
 # vndservicemanager serves /dev/vndbinder, zelksvc-service registers "zelksvc" with it, and
 # zelk-hint (the hint host) loads libzelksvc.so and sends the hints, under SELinux enforcing the
 # build's policy (OUT/../selinux: the vendor policy in sepolicy/ over the tests' base), each in its
-# domain. Runs inside the binder VM:
+# domain. Runs inside the binder VM, OUT given by a path the guest sees (scripts/demo.sh shares
+# the build folder by its physical path):
 #
 #   vm/run.sh [--arch armhf] -- sh tools/zelk-hint/binder-demo.sh OUT [ZELK_HINT_ARG]...
 #
@@ -17,6 +18,7 @@ out="${1:?usage: binder-demo.sh OUT [ZELK_HINT_ARG]...}"
 shift
 device=/dev/vndbinder
 [ -e "$device" ] || { echo "binder-demo.sh: no $device here (run it in the binder VM)" >&2; exit 2; }
+[ -d "$out" ] || { echo "binder-demo.sh: no folder $out here" >&2; exit 2; }
 [ $# -gt 0 ] || set -- --enable com.example.app/com.example.app:ui/1.0/1234
 
 start_service=yes
@@ -35,7 +37,7 @@ selinux="sh $(cd "$(dirname "$0")" && pwd -P)/../../vm/selinux.sh"
 # ZELK_DEMO_MANAGER=running: the caller already enforces the policy and its vndservicemanager
 # serves the device (the binder suite's, which checks the demo's output).
 if [ "${ZELK_DEMO_MANAGER:-}" != running ]; then
-    policy=$(cd "$out/../selinux" && pwd -P)
+    policy="$(dirname "$out")/selinux"
     $selinux enforce "$policy"
     echo "[demo] SELinux enforcing, policy $policy/sepolicy (the vendor policy sepolicy/ over" \
          "tests/binder/sepolicy/)"
