@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2154 # the opt_* variables are set through printf -v
 # The main job: installs what is missing, builds, and runs the hint host demo (zelk-hint).
 # Arguments other than the demo's own options are passed to zelk-hint; with none it sends one
 # sample hint with the switch on.
@@ -86,13 +87,16 @@ parse_options() {
             fi
         elif [[ "$arg" != -?* ]]; then
             hint_args+=("$arg")
-        elif [[ " ${HINT_OPTIONS[*]} " == *" $arg= "* ]]; then
-            # Its value, whatever it looks like (--temperatures -0,1).
-            [ $# -gt 0 ] || usage "option '$arg' needs a value"
-            hint_args+=("$arg" "$1")
-            shift
-        elif [[ " ${HINT_OPTIONS[*]} " == *" $arg "* || " ${HINT_OPTIONS[*]} " == *" ${arg%%=*}= "* ]]
-        then
+        elif [[ " ${HINT_OPTIONS[*]} " == *" ${arg%%=*}= "* ]]; then
+            # Its value is in the same word (--property=K=V) or the next, whatever that looks
+            # like (--temperatures -0,1).
+            hint_args+=("$arg")
+            if [[ "$arg" != *=* ]]; then
+                [ $# -gt 0 ] || usage "option '$arg' needs a value"
+                hint_args+=("$1")
+                shift
+            fi
+        elif [[ " ${HINT_OPTIONS[*]} " == *" $arg "* ]]; then
             hint_args+=("$arg")
         else
             usage "unknown option '$arg'"

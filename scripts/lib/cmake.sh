@@ -24,7 +24,8 @@ zelk_build_quietly() {
     # pipefail in a subshell of its own: a failed build fails whatever the caller set.
     (
         set -o pipefail
-        cmake --build "$build" -j "$JOBS" "$@" 2>&1 | zelk_build_progress "$label" "$build/build.log"
+        cmake --build "$build" -j "$JOBS" "$@" 2>&1 |
+            zelk_build_progress "$label" "$build/build.log"
     ) || status=$?
     if [ "$status" != 0 ]; then
         cat "$build/build.log"

@@ -61,13 +61,15 @@ done
 # Flags given to make replace the Makefile's own (Debian's defaults, C++11). The platform's
 # headers are system headers, Android 10's binder headers first; bionic's
 # <sys/system_properties.h> comes from the host layer. mini-soong ignores version_script, so the
-# version script goes in through LDFLAGS.
+# version script goes in through LDFLAGS. C++ is compiled as Soong compiles every device module:
+# without exceptions (its global cflags), and without RTTI, since no module here sets
+# `rtti: true` (build/soong cc/config/global.go, cc/compiler.go); a throw breaks this stage.
 platform_flags=(
     CC=g++
     CPPFLAGS="-isystem $ROOT/build/.cache/frameworks-native/libs/binder/include \
               -isystem /usr/include/android -isystem $ROOT/host/properties/include \
               -include memory -include limits"
-    CXXFLAGS="-std=c++17 -O2 -Werror"
+    CXXFLAGS="-std=c++17 -O2 -Werror -fno-exceptions -fno-rtti"
 )
 make -C "$scratch" libzelksvc.so "${platform_flags[@]}" \
      LDFLAGS="-L$scratch -Wl,--version-script=$ROOT/src/libzelksvc.map"
@@ -78,8 +80,11 @@ if [ -z "$library" ]; then
     echo "mini-soong's Makefile built no libzelksvc.so" >&2
     exit 1
 fi
-echo "--- ABI of $library against the x86-64 g++ baseline"
-cmake -DLIBRARY="$library" -DBASELINE="$ROOT/tests/abi/baseline/libzelksvc.x86_64-gcc.abi" \
+# The x86-64 g++ build has RTTI, and so IZelksvc's typeinfo; a device build has neither.
+echo "--- ABI of $library against the x86-64 g++ baseline, less IZelksvc's typeinfo"
+grep -v "<elf-symbol name='_ZT[IS]8IZelksvc'" "$ROOT/tests/abi/baseline/libzelksvc.x86_64-gcc.abi" \
+    > "$scratch/baseline-without-rtti.abi"
+cmake -DLIBRARY="$library" -DBASELINE="$scratch/baseline-without-rtti.abi" \
       -DOUTPUT="$scratch/libzelksvc.abi" -DIGNORE_SONAME=ON -P "$ROOT/tests/abi/CheckAbi.cmake"
 
 checker="$scratch/zelksvc-conformance"

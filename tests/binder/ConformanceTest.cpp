@@ -161,6 +161,10 @@ TEST_F(Conformance, EachFaultyServiceIsCaughtByItsOwnCheckAlone) {
     const std::string faulty = ZELK_FAULTY_SERVICE_PROGRAM;
     const std::string good = ZELK_SERVICE_PROGRAM;
     const std::vector<FaultCase> cases{
+            {"hostile descriptor, quoted visibly",
+             {faulty, "--fault", "hostile-descriptor"},
+             {"interface-descriptor"},
+             "got 0 (OK) and \"Zelk\\x01svc\\x1b[31m\\xef\\xbf\\xbe\""},
             {"interface transaction not passed on",
              {faulty, "--fault", "no-interface-transaction"},
              {"interface-descriptor"},
@@ -219,11 +223,17 @@ TEST_F(Conformance, EachFaultyServiceIsCaughtByItsOwnCheckAlone) {
              "the service died on the golden request truncated to 28 of 52 bytes: it got -32 "
              "(DEAD_OBJECT); the request: code 1, 28 bytes: 00000080 ffffffff 07000000 "
              "5a006500 6c006b00 73007600 63000000; 28 hostile requests survived before it"},
+            // Whether the service handles the one-way before its follow-up or after, the death
+            // is laid to it.
             {"abort on a one-way call",
              {faulty, "--fault", "abort-on-one-way"},
              {"robustness"},
-             "the service died on setAppInfo sent one-way (FLAG_ONEWAY): then setAppInfo(77, "
-             "\"appone\", \"2.1\") got -32 (DEAD_OBJECT)"},
+             "the service died on setAppInfo sent one-way (FLAG_ONEWAY)"},
+            {"abort after the follow-up of a one-way call",
+             {faulty, "--fault", "abort-late-on-one-way"},
+             {"robustness"},
+             "the service died on setAppInfo sent one-way (FLAG_ONEWAY), seen only at the next "
+             "request (getTemperatureValues sent one-way (FLAG_ONEWAY))"},
             {"death on a large request",
              {faulty, "--fault", "die-on-large"},
              {"robustness"},
@@ -340,6 +350,8 @@ TEST_F(Conformance, AbsentServiceAndBadArgumentsExitWithTwo) {
             {{}, "FAIL registered: zelksvc not alive: checkService(\"zelksvc\") found no service"},
             {{"--name", "zelksvc.nowhere"}, "FAIL registered: zelksvc.nowhere not alive"},
             {{"--threads", "0"}, "'--threads' wants a number from 1 to 64, got '0'"},
+            {{"--threads", " 7"}, "'--threads' wants a number from 1 to 64, got ' 7'"},
+            {{"--hints", "+8"}, "'--hints' wants a number from 1 to 100000, got '+8'"},
             {{"--hints", "100001"}, "'--hints' wants a number from 1 to 100000, got '100001'"},
             {{"--timeout", "0"}, "'--timeout' wants a number from 1 to 3600, got '0'"},
             {{"--hints"}, "option '--hints' needs a value"},
@@ -358,6 +370,18 @@ TEST_F(Conformance, AbsentServiceAndBadArgumentsExitWithTwo) {
     }
     // Absent: the one check, then the summary.
     EXPECT_EQ(runChecker({}).summary, "0 passed, 1 failed");
+}
+
+// A report that cannot be written is a run that cannot be trusted: exit status 2, though every
+// check passed against a running service.
+TEST_F(Conformance, AnUnwritableReportExitsWithTwo) {
+    startService({"--quiet"}, false);
+    const std::string junit = zelktest::scratchFile("no-such-folder") + "/conformance-junit.xml";
+    const CheckerRun run = runChecker({"--check", "set-app-info", "--junit", junit});
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_EQ(run.failed(), std::set<std::string>{}) << run.output;
+    EXPECT_NE(run.output.find("cannot write the JUnit report " + junit), std::string::npos)
+            << run.output;
 }
 
 // zelksvc-service refuses bad arguments before it opens the driver.

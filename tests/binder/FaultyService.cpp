@@ -10,6 +10,9 @@
 //   table-full                  setAppInfo gets NO_MEMORY after its first 100 hints
 //   no-interface-transaction    onTransact answers the codes it does not know itself, with
 //                               UNKNOWN_TRANSACTION, so the platform's interface transaction too
+//   hostile-descriptor          the interface transaction answers a descriptor with control
+//                               bytes and U+FFFE, which the checker must quote visibly, and its
+//                               JUnit report in what XML 1.0 can carry
 //
 // and faults that the deadline and the hostile requests catch:
 //
@@ -17,6 +20,8 @@
 //   abort-on-truncated          setAppInfo aborts when less than pid and two strings follow the
 //                               token
 //   abort-on-one-way            any one-way call aborts
+//   abort-late-on-one-way       a one-way call dooms the service: it aborts on the second call
+//                               after it, so the death shows after the one-way's follow-up
 //   die-on-large                a request over 128 KiB aborts (a fixed-size copy)
 //
 // The faults of the temperature reply's count and length come from zelksvc-service's own
@@ -58,9 +63,11 @@ enum class Fault {
     kUnknownCodeOk,
     kTableFull,
     kNoInterfaceTransaction,
+    kHostileDescriptor,
     kHangFirstSetAppInfo,
     kAbortOnTruncated,
     kAbortOnOneWay,
+    kAbortLateOnOneWay,
     kDieOnLarge,
 };
 
@@ -75,9 +82,11 @@ constexpr struct {
         {"unknown-code-ok", Fault::kUnknownCodeOk},
         {"table-full", Fault::kTableFull},
         {"no-interface-transaction", Fault::kNoInterfaceTransaction},
+        {"hostile-descriptor", Fault::kHostileDescriptor},
         {"hang-first-set-app-info", Fault::kHangFirstSetAppInfo},
         {"abort-on-truncated", Fault::kAbortOnTruncated},
         {"abort-on-one-way", Fault::kAbortOnOneWay},
+        {"abort-late-on-one-way", Fault::kAbortLateOnOneWay},
         {"die-on-large", Fault::kDieOnLarge},
 };
 
@@ -86,6 +95,10 @@ constexpr unsigned kTableSize = 100;
 // The pid and two empty strings: what a setAppInfo request holds after its token, at least.
 constexpr size_t kFieldsBytes = 12;
 constexpr size_t kLargestRequest = 128 * 1024;
+// "Zelk", SOH, "svc", an ANSI colour sequence and U+FFFE, which XML 1.0 cannot carry.
+constexpr char16_t kHostileDescriptor[] = u"Zelk\x01svc\x1b[31m\xfffe";
+// A one-way call's doom: the service aborts on the second call after it.
+constexpr int kCallsToDeath = 2;
 
 [[noreturn]] void crash(const char* why) {
     fprintf(stderr, "[faulty] %s: aborting\n", why);
@@ -134,6 +147,13 @@ class FaultyService : public ZelkService {
                     return android::UNKNOWN_TRANSACTION;
                 }
                 break;
+            case Fault::kHostileDescriptor:
+                if (code == INTERFACE_TRANSACTION) {
+                    reply->writeString16(kHostileDescriptor,
+                                         sizeof(kHostileDescriptor) / sizeof(char16_t) - 1);
+                    return android::NO_ERROR;
+                }
+                break;
             case Fault::kHangFirstSetAppInfo:
                 if (code == SET_APP_INFO && !mReady.exchange(true)) {
                     while (true) pause();
@@ -148,6 +168,10 @@ class FaultyService : public ZelkService {
                 break;
             case Fault::kAbortOnOneWay:
                 if (flags & FLAG_ONEWAY) crash("one-way call");
+                break;
+            case Fault::kAbortLateOnOneWay:
+                if (mCallsToDeath > 0 && --mCallsToDeath == 0) crash("second call after a one-way");
+                if ((flags & FLAG_ONEWAY) && !mDoomed.exchange(true)) mCallsToDeath = kCallsToDeath;
                 break;
             case Fault::kDieOnLarge:
                 if (data.dataSize() > kLargestRequest) crash("request over 128 KiB");
@@ -185,6 +209,8 @@ class FaultyService : public ZelkService {
     const Fault mFault;
     std::atomic<bool> mReady{false};
     std::atomic<unsigned> mHints{0};
+    std::atomic<bool> mDoomed{false};
+    std::atomic<int> mCallsToDeath{0};
 };
 
 }  // namespace
@@ -205,7 +231,8 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // Four binder threads: a transaction that hangs holds one of them, and the others serve on.
+    // Five binder threads (the pool's first, up to three more that the driver asks for, and the
+    // main thread): a transaction that hangs holds one of them, and the others serve on.
     android::ProcessState::self()->setThreadPoolMaxThreadCount(3);
     android::ProcessState::self()->startThreadPool();
     android::sp<FaultyService> service = new FaultyService(*fault);

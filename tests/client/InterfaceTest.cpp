@@ -218,8 +218,8 @@ TEST_F(ZelksvcProxy, TransportErrorsAreNotSeenByTheCaller) {
     sp<IZelksvc> intf = IZelksvc::asInterface(service);
     intf->setAppInfo(1, String8("p"), String8("v"));
     EXPECT_EQ(service->received().size(), 1u);
-    // The reply is read whatever transact returned.
-    EXPECT_EQ(intf->getTemperatureValues(), std::vector<float>{1.0f});
+    // A failed transaction brings no reply back: no values, as on a device.
+    EXPECT_TRUE(intf->getTemperatureValues().empty());
 }
 
 // An implementation owned without sp, as the default implementation is.
@@ -234,16 +234,23 @@ class PlainZelksvc : public IZelksvc {
     IBinder* onAsBinder() override { return nullptr; }
 };
 
+// The default implementation is the process's, kept once set: an earlier test in the same
+// process (a plain run, --gtest_repeat, --gtest_shuffle) may have set it already.
 TEST(ZelksvcDefaultImpl, IsSetOnceAndKept) {
-    EXPECT_EQ(IZelksvc::getDefaultImpl(), nullptr);
+    IZelksvc* const before = IZelksvc::getDefaultImpl().get();
     EXPECT_FALSE(IZelksvc::setDefaultImpl(nullptr));
-    EXPECT_EQ(IZelksvc::getDefaultImpl(), nullptr);
+    EXPECT_EQ(IZelksvc::getDefaultImpl().get(), before);
 
-    EXPECT_TRUE(IZelksvc::setDefaultImpl(std::make_unique<PlainZelksvc>(1)));
+    // Only the first implementation offered is taken.
+    EXPECT_EQ(IZelksvc::setDefaultImpl(std::make_unique<PlainZelksvc>(1)), before == nullptr);
+    IZelksvc* const kept = IZelksvc::getDefaultImpl().get();
+    ASSERT_NE(kept, nullptr);
+    if (before == nullptr) {
+        EXPECT_EQ(kept->getTemperatureValues(), std::vector<float>{1.0f});
+    }
     EXPECT_FALSE(IZelksvc::setDefaultImpl(std::make_unique<PlainZelksvc>(2)));
     EXPECT_FALSE(IZelksvc::setDefaultImpl(nullptr));
-    ASSERT_NE(IZelksvc::getDefaultImpl(), nullptr);
-    EXPECT_EQ(IZelksvc::getDefaultImpl()->getTemperatureValues(), std::vector<float>{1.0f});
+    EXPECT_EQ(IZelksvc::getDefaultImpl().get(), kept);
 }
 
 TEST_F(ZelksvcProxy, ProxyDoesNotConsultTheDefaultImpl) {

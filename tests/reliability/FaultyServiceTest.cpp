@@ -15,6 +15,7 @@
 
 #include "FakeZelkService.h"
 #include "IZelksvc.h"
+#include "LocalZelksvc.h"
 #include "LogCapture.h"
 #include "PublishedServiceTest.h"
 #include "ReliabilitySupport.h"
@@ -60,7 +61,7 @@ class FaultyService : public zelktest::PublishedServiceTest {
 };
 
 // ---------------------------------------------------------------------------------------------
-// Transactions that fail. A failed transaction leaves the reply empty, as a dead peer does.
+// Transactions that fail. A failed transaction brings no reply back, as across the driver.
 
 struct TransportFault {
     const char* name;
@@ -76,7 +77,6 @@ class FailingTransactions : public FaultyService,
   protected:
     void SetUp() override {
         service->setTemperatures({1.0f, 2.0f});
-        service->setRawTemperatureReply({});
         service->setTransactStatus(GetParam().status);
         publish(service);
     }
@@ -101,13 +101,38 @@ TEST_P(FailingTransactions, TemperaturesAreEmpty) {
     EXPECT_EQ(service->transactionCount(IZelksvc::GET_TEMPERATURE_VALUES), 1u);
 }
 
+// A failed transaction's status stays with its thread: the thread's next hint, to a service in
+// the process (called directly, with no transaction), is still delivered, and logs no failure.
+TEST_P(FailingTransactions, NextHintToALocalServiceIsDelivered) {
+    {
+        zelktest::QuietLog quiet;
+        ASSERT_EQ(perf_hint_zelk(0, kInfoString), 0);
+    }
+    sp<zelktest::LocalZelksvc> local = new zelktest::LocalZelksvc();
+    PublishedServiceTest::publish(local);
+    LogCapture log;
+    EXPECT_EQ(perf_hint_zelk(0, kInfoString), -1);
+    EXPECT_EQ(local->received(), (std::vector<zelktest::AppInfo>{{77, "appone", "2.1"}}));
+    EXPECT_EQ(log.lines(zelktest::kClientTag),
+              (std::vector<LogLine>{
+                      clientLine(kInfo, "inside perf_hint_zelk"),
+                      clientLine(kInfo, "'activity start' pid:77, pkg_name:appone, "
+                                        "proc_name:appone:ui, ver:2.1")}));
+}
+
 INSTANTIATE_TEST_SUITE_P(
         Statuses, FailingTransactions,
         testing::Values(TransportFault{"DEAD_OBJECT", android::DEAD_OBJECT},
                         TransportFault{"FAILED_TRANSACTION", android::FAILED_TRANSACTION},
                         TransportFault{"PERMISSION_DENIED", android::PERMISSION_DENIED},
                         TransportFault{"UNKNOWN_TRANSACTION", android::UNKNOWN_TRANSACTION},
-                        TransportFault{"UNKNOWN_ERROR", android::UNKNOWN_ERROR}),
+                        TransportFault{"BAD_VALUE", android::BAD_VALUE},
+                        TransportFault{"BAD_TYPE", android::BAD_TYPE},
+                        TransportFault{"NO_MEMORY", android::NO_MEMORY},
+                        TransportFault{"INVALID_OPERATION", android::INVALID_OPERATION},
+                        TransportFault{"UNKNOWN_ERROR", android::UNKNOWN_ERROR},
+                        // A status with no name of its own (TIMED_OUT) is logged as "error".
+                        TransportFault{"error", android::TIMED_OUT}),
         [](const testing::TestParamInfo<TransportFault>& info) { return info.param.name; });
 
 // A binder registered under the name that speaks no zelksvc protocol: every call fails with

@@ -142,7 +142,9 @@ TEST_F(LongHintRun, EveryPathManyTimes) {
         service->setTransactStatus(path.status);
         if (perf_hint_zelk(0, path.info) != path.result) ++wrong;
         if (path.sent) ++sent;
-        if (i % 16 == 0 && getZelkServ()->getTemperatureValues().size() != 2) ++wrong;
+        // A failed transaction brings no values back.
+        const size_t values = path.status == android::NO_ERROR ? 2 : 0;
+        if (i % 16 == 0 && getZelkServ()->getTemperatureValues().size() != values) ++wrong;
     }
     EXPECT_EQ(wrong, 0u);
     EXPECT_EQ(service->received().size(), sent);

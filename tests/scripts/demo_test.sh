@@ -20,8 +20,12 @@ export CALLS
 # Each stub appends its name, its working folder as the caller gave it (PWD: cmake takes a
 # build folder's paths from it) and its arguments to CALLS, a line each.
 stub() { # FILE BODY
-    printf '#!/usr/bin/env bash\n{ echo "%s"; pwd -L; printf "%%s\\n" "$@"; echo; } >> "$CALLS"\n%s\n' \
-        "${1##*/}" "$2" > "$1"
+    {
+        echo '#!/usr/bin/env bash'
+        # shellcheck disable=SC2028 # the stub's printf reads the \n
+        echo "{ echo ${1##*/}; pwd -L; printf '%s\n' \"\$@\"; echo; } >> \"\$CALLS\""
+        echo "$2"
+    } > "$1"
     chmod +x "$1"
 }
 stub "$CHECKOUT/scripts/setup.sh" ""
@@ -70,7 +74,8 @@ bad() { # MESSAGE ARG...
        [ ! -s "$CALLS" ]; then
         ok=yes
     fi
-    report "refused: $*" $ok "     status $status, stderr: $err$(printf '\n     calls: ')$(cat "$CALLS")"
+    report "refused: $*" $ok \
+        "     status $status, stderr: $err$(printf '\n     calls: ')$(cat "$CALLS")"
 }
 bad "unknown option '--bogus'" --binder --bogus
 bad "unknown option '--bogus'" --bogus
@@ -105,14 +110,14 @@ good zelk-hint "--library|/l.so|--help" --library /l.so --help
 # physical paths, and the build folder that holds OUT is shared.
 for DIR in "$CHECKOUT" "$WORK/link"; do
     build="$CHECKOUT/build/demo-driver"
-    good run.sh "--arch|x86_64|--timeout|300|--share|$build|--|sh|tools/zelk-hint/binder-demo.sh|$build/out|--no-service|a/b/1/2" \
-        --binder --no-service a/b/1/2
+    vm="--timeout|300|--share|$build|--|sh|tools/zelk-hint/binder-demo.sh|$build/out"
+    good run.sh "--arch|x86_64|$vm|--no-service|a/b/1/2" --binder --no-service a/b/1/2
     build+=-armhf
-    good run.sh "--arch|armhf|--timeout|300|--share|$build|--|sh|tools/zelk-hint/binder-demo.sh|$build/out" \
-        --arch armhf --binder
+    vm="--timeout|300|--share|$build|--|sh|tools/zelk-hint/binder-demo.sh|$build/out"
+    good run.sh "--arch|armhf|$vm" --arch armhf --binder
     build+=-system
-    good run.sh "--arch|armhf|--timeout|300|--share|$build|--|sh|tools/zelk-hint/binder-demo.sh|$build/out" \
-        --arch armhf --binder --shape system
+    vm="--timeout|300|--share|$build|--|sh|tools/zelk-hint/binder-demo.sh|$build/out"
+    good run.sh "--arch|armhf|$vm" --arch armhf --binder --shape system
     folders=$(awk '$0 == "cmake" || $0 == "run.sh" { getline; print }' "$CALLS" | sort -u)
     report "cmake and the VM run in the checkout's physical path (from ${DIR#"$WORK"/})" \
         "$([ "$folders" = "$CHECKOUT" ] && echo yes)" "     they ran in: $folders"

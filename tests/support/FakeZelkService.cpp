@@ -81,6 +81,11 @@ status_t FakeZelkService::onTransact(uint32_t code, const Parcel& data, Parcel* 
         mReceived.push_back(info);
         return mStatus;
     }
+    if (mStatus != android::NO_ERROR) {
+        // The driver carries a failed transaction's status back and none of its reply; in
+        // process the reply would reach the caller all the same.
+        return mStatus;
+    }
     if (mRawReply) {
         // Parcel::setData() hands its source to memcpy even for no bytes, and an empty vector's
         // data() may be null: an empty reply is left as it is, empty.
@@ -89,7 +94,7 @@ status_t FakeZelkService::onTransact(uint32_t code, const Parcel& data, Parcel* 
         reply->writeInt32(static_cast<int32_t>(mTemperatures.size()));
         for (float value : mTemperatures) reply->writeFloat(value);
     }
-    return mStatus;
+    return android::NO_ERROR;
 }
 
 }  // namespace zelktest

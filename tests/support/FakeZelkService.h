@@ -51,7 +51,7 @@ class FakeZelkService : public android::BBinder {
     void setTemperatures(std::vector<float> values);
     // Serve these bytes as the reply of transaction 2 instead, for peers that misbehave.
     void setRawTemperatureReply(std::vector<uint8_t> bytes);
-    // Status every transaction returns once it has written its reply.
+    // Status every transaction returns; with an error, no reply, as across the driver.
     void setTransactStatus(android::status_t status);
 
   protected:

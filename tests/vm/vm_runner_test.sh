@@ -139,7 +139,7 @@ EOF
 # themselves start first, so that a start waiting for a free slot never waits for one that
 # only the checks below end.
 export ZELK_WORK="$WORK" ZELK_VM_TEST="a 'b' \$c" OTHER_VM_TEST=1
-echo "--- booting 5 VMs, $AT_ONCE at once"
+echo "--- booting 5 VMs, at most $AT_ONCE at once"
 start main "$WORK/cwd" "${RUN[@]}" --timeout 120 --share "$WORK/share" -- sh "$WORK/share/guest.sh"
 start args "$ROOT" "${RUN[@]}" --timeout 120 -- sh -c 'pwd; printf "%s|" "$@"' sh 'a b' "it's" '$HOME' ''
 start badinit "$ROOT" env VM_TEST_RDINIT=/no-such-init "${RUN[@]}" --timeout 120 -- true
@@ -147,10 +147,9 @@ start timeout "$ROOT" "${RUN[@]}" --timeout 4 -- sleep 600
 # The time bound: run.sh ends its VM and everything else it started.
 wait_until 30 has_qemu_child "$timeout_PID" || true
 timeout_children=$(children "$timeout_PID")
-start interrupted "$ROOT" "${RUN[@]}" --timeout 120 -- sh -c 'echo started; exec sleep 600'
-
 # shellcheck disable=SC2086
 check "timeout: qemu was among run.sh's children" 1 "$(count_qemu $timeout_children)"
+start interrupted "$ROOT" "${RUN[@]}" --timeout 120 -- sh -c 'echo started; exec sleep 600'
 finish timeout
 check "timeout: status 124" 124 "$timeout_STATUS"
 check "timeout: says so on stderr, with a kept console log" yes \

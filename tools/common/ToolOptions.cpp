@@ -3,6 +3,30 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <charconv>
+#include <system_error>
+
+namespace {
+
+// Whether getopt_long's '?' was for the long option `word`: an unknown or ambiguous one (optopt
+// 0), or "--name=value" for a switch, which takes no value (optopt is then the switch's value).
+// Otherwise it was for the short option optopt.
+bool longOptionRefused(const std::string& word, const option* longOptions) {
+    if (optopt == 0) return true;
+    const size_t equals = word.find('=');
+    if (word.rfind("--", 0) != 0 || equals == std::string::npos) return false;
+    const std::string given = word.substr(2, equals - 2);
+    for (const option* o = longOptions; o->name != nullptr; ++o) {
+        const std::string name = o->name;
+        if (o->has_arg == no_argument && o->val == optopt && name.rfind(given, 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 void usageError(const char* program, const std::string& message) {
     fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program, message.c_str(),
             program);
@@ -17,13 +41,15 @@ int nextOption(const char* program, int argc, char** argv, const option* longOpt
     int index = -1;
     const int value = getopt_long(argc, argv, ":h", longOptions, &index);
     if (value == -1) return value;
-    // After an unknown option or one without its value, optind is past it.
+    // After an unknown option or one without its value, optind is past it; but for an unknown
+    // short option inside a cluster ("-xy"), optind stays on the cluster until its last
+    // character, so argv[optind - 1] is then the argument before it.
     const std::string word = argv[optind - 1];
-    const bool longForm = word.rfind("--", 0) == 0;
     if (value == '?') {
-        usageError(program,
-                   "unknown " + std::string(unknownWord) + " '" +
-                           (longForm ? word : std::string("-") + static_cast<char>(optopt)) + "'");
+        const std::string refused = longOptionRefused(word, longOptions)
+                                            ? word
+                                            : std::string("-") + static_cast<char>(optopt);
+        usageError(program, "unknown " + std::string(unknownWord) + " '" + refused + "'");
     }
     if (value == ':') usageError(program, "option '" + word + "' needs a value");
     if (index < 0) {
@@ -43,10 +69,12 @@ int nextOption(const char* program, int argc, char** argv, const option* longOpt
 }
 
 std::optional<unsigned> parseCount(const std::string& text, unsigned minimum, unsigned maximum) {
-    char* end = nullptr;
-    const unsigned long value = strtoul(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || text[0] == '-' || value < minimum || value > maximum) {
+    // from_chars takes digits alone, where strtoul would also take leading blanks and a sign.
+    unsigned value = 0;
+    const char* end = text.data() + text.size();
+    const auto [last, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || last != end || value < minimum || value > maximum) {
         return std::nullopt;
     }
-    return static_cast<unsigned>(value);
+    return value;
 }

@@ -1,6 +1,7 @@
 // The checks zelksvc-conformance runs against a live "zelksvc" service. Each sends real
 // transactions and says, in words a service writer can act on, what it expected and what came
-// back. A transaction with no answer within the deadline throws NoAnswer (ServiceLink.h).
+// back. A transaction with no answer within the deadline ends its check: the link then sends no
+// more, and the check's result is the link's (ServiceLink.h).
 
 #ifndef ZELK_TOOLS_CONFORMANCE_CHECKS_H
 #define ZELK_TOOLS_CONFORMANCE_CHECKS_H
@@ -10,13 +11,9 @@
 
 #include <utils/Errors.h>
 
+#include "CheckResult.h"
 #include "ServiceLink.h"
 #include "WireGolden.h"
-
-struct CheckResult {
-    bool passed;
-    std::string detail;
-};
 
 // The platform's interface transaction: status OK and the descriptor "Zelksvc".
 CheckResult checkInterfaceDescriptor(ServiceLink& link);

@@ -4,6 +4,8 @@
 
 #include <tinyxml2.h>
 
+#include "VisibleText.h"
+
 namespace {
 
 constexpr char kSuite[] = "zelksvc-conformance";
@@ -25,16 +27,19 @@ bool writeJUnitReport(const std::string& path, const std::vector<CheckRecord>& r
     unsigned failures = 0;
     double total = 0;
     for (const CheckRecord& record : records) {
-        tinyxml2::XMLElement* testcase = suite->InsertNewChildElement("testcase");
-        testcase->SetAttribute("name", record.name.c_str());
+        tinyxml2::XMLElement* testcase = document.NewElement("testcase");
+        suite->InsertEndChild(testcase);
+        testcase->SetAttribute("name", visibleText(record.name).c_str());
         testcase->SetAttribute("classname", kSuite);
         testcase->SetAttribute("time", secondsText(record.seconds).c_str());
         total += record.seconds;
         if (record.result.passed) continue;
         ++failures;
-        tinyxml2::XMLElement* failure = testcase->InsertNewChildElement("failure");
-        failure->SetAttribute("message", record.result.detail.c_str());
-        failure->SetText(record.result.detail.c_str());
+        const std::string detail = visibleText(record.result.detail);
+        tinyxml2::XMLElement* failure = document.NewElement("failure");
+        testcase->InsertEndChild(failure);
+        failure->SetAttribute("message", detail.c_str());
+        failure->SetText(detail.c_str());
     }
     suite->SetAttribute("name", kSuite);
     suite->SetAttribute("tests", static_cast<unsigned>(records.size()));

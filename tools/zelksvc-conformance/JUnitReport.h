@@ -1,6 +1,7 @@
 // The checks' results as a JUnit XML report, as Jenkins and GitLab read one: one testsuite named
 // zelksvc-conformance, one testcase per check with its time, and a failure element carrying a
-// failed check's detail. Written with tinyxml2.
+// failed check's detail. Written with tinyxml2, with only the calls that Android 10's
+// external/tinyxml2 has. Details are written as visibleText() gives them, which XML 1.0 carries.
 
 #ifndef ZELK_TOOLS_CONFORMANCE_JUNIT_REPORT_H
 #define ZELK_TOOLS_CONFORMANCE_JUNIT_REPORT_H
@@ -8,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Checks.h"
+#include "CheckResult.h"
 
 struct CheckRecord {
     std::string name;

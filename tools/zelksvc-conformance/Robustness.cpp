@@ -32,7 +32,8 @@ constexpr size_t kLargeRequestBytes = 256 * 1024;
 constexpr size_t kTrailingBytes = 16;
 // The driver maps at most 4 MiB for a process's transactions: no request above it arrives.
 constexpr size_t kNeverCarriedBytes = 4 * 1024 * 1024 + 4;
-// A service that holds on to the buffers of its requests stays refused past this.
+// A request refused for a full buffer, sent again: a service that holds on to the buffers of its
+// requests stays refused past this.
 constexpr int kFullBufferRetries = 10;
 constexpr auto kFullBufferPause = std::chrono::milliseconds(20);
 // How long a one-way request gets to reach the service and be handled before the follow-up,
@@ -55,6 +56,17 @@ struct HostileRequest {
     // Builds a request that `bytes` cannot hold (a binder object); `bytes` is then what it wrote
     // here, for the hex.
     std::function<void(Parcel*)> write;
+    // Sent again, a few times and with pauses, while the driver refuses it (FAILED_TRANSACTION),
+    // as it does while the service's buffer is full: the follow-up and the large requests, whose
+    // refusal then counts only when it lasts.
+    bool retriedWhenRefused = false;
+};
+
+// What the service made of a hostile request: the request's own status (none when it got no
+// answer), and the FAIL detail when the service did not survive it.
+struct Outcome {
+    std::optional<status_t> status;
+    std::optional<std::string> failure;
 };
 
 size_t paddedString16(size_t chars) {
@@ -154,7 +166,9 @@ std::vector<HostileRequest> malformedRequests(const Bytes& golden) {
 HostileRequest largeRequest(const Bytes& golden, size_t size, const std::string& name) {
     Bytes bytes = golden;
     bytes.resize(std::max(size, golden.size()), 0);
-    return {name, IZelksvc::SET_APP_INFO, bytes};
+    HostileRequest request(name, IZelksvc::SET_APP_INFO, bytes);
+    request.retriedWhenRefused = true;
+    return request;
 }
 
 // The golden request with a local binder object written over the pid.
@@ -184,74 +198,108 @@ std::vector<HostileRequest> unknownCodeRequests(const Bytes& golden) {
 class Prober {
   public:
     Prober(ServiceLink& link, const std::string& name)
-        : mLink(link), mName(name), mGolden(zelktest::goldenBytes(kGoldenCall.record)) {}
+        : mLink(link),
+          mName(name),
+          mGolden(zelktest::goldenBytes(kGoldenCall.record)),
+          mFollowUp(goldenCallText(), IZelksvc::SET_APP_INFO, mGolden) {
+        mFollowUp.retriedWhenRefused = true;
+    }
 
     const Bytes& golden() const { return mGolden; }
 
-    // Sends `request`, then the golden request. Nothing when the service still answers it with
-    // OK; else the FAIL detail.
-    std::optional<std::string> survives(const HostileRequest& request, status_t* status) {
-        try {
-            *status = request.write
-                              ? mLink.send(request.code, request.write, request.bytes.size(),
-                                           nullptr, request.flags)
-                              : mLink.send(request.code, request.bytes, nullptr, request.flags);
-        } catch (const NoAnswer&) {
-            return failure(noAnswerText(mLink.timeout()) + " to " + request.name, request);
+    // Sends `request`, then the golden request, which must still get OK.
+    //
+    // A one-way request returns before the service has handled it, and the driver may hand the
+    // follow-up to another binder thread first: a death it causes may show only at the next
+    // request. A death seen at the request after a one-way is therefore laid to the one-way.
+    Outcome survives(const HostileRequest& request) {
+        std::optional<HostileRequest> oneWayBefore = std::move(mOneWay);
+        mOneWay.reset();
+        const bool oneWay = (request.flags & IBinder::FLAG_ONEWAY) != 0;
+
+        const status_t status = send(request);
+        if (mLink.takeNoAnswer()) {
+            return {std::nullopt,
+                    failure(noAnswerText(mLink.timeout()) + " to " + request.name, request)};
         }
-        if (*status == android::DEAD_OBJECT) {
-            return failure(
-                    "the service died on " + request.name + ": it got " + statusText(*status),
-                    request);
+        if (status == android::DEAD_OBJECT) {
+            return {status, died(request, oneWayBefore, ": it got " + statusText(status))};
         }
-        if (request.flags & IBinder::FLAG_ONEWAY) std::this_thread::sleep_for(kOneWaySettle);
-        status_t after;
-        try {
-            after = mLink.send(IZelksvc::SET_APP_INFO, mGolden);
-            // The driver refuses a request while the service's buffer is full. After a large
-            // request that lasts until the binder thread that took it frees it, which it does
-            // after its reply, on its way back to the driver; the follow-up may reach another
-            // thread before that.
-            for (int retry = 0; after == android::FAILED_TRANSACTION && retry < kFullBufferRetries;
-                 ++retry) {
-                std::this_thread::sleep_for(kFullBufferPause);
-                after = mLink.send(IZelksvc::SET_APP_INFO, mGolden);
-            }
-        } catch (const NoAnswer&) {
-            return failure("after " + request.name + ", " + noAnswerText(mLink.timeout()) + " to " +
-                                   goldenCallText(),
-                           request);
+        if (oneWay) std::this_thread::sleep_for(kOneWaySettle);
+        const status_t after = send(mFollowUp);
+        if (mLink.takeNoAnswer()) {
+            return {status, failure("after " + request.name + ", " + noAnswerText(mLink.timeout()) +
+                                            " to " + goldenCallText(),
+                                    request)};
         }
         if (after == android::OK) {
             ++mSurvived;
-            return std::nullopt;
+            if (oneWay) mOneWay = request;
+            return {status, std::nullopt};
         }
         sp<IBinder> found;
         const bool answered = lookUpService(mName, mLink.timeout(), &found);
         const std::string lookup = "checkService(\"" + mName + "\")";
         const std::string then = ": then " + goldenCallText() + " got " + statusText(after);
         if (after == android::DEAD_OBJECT || (answered && found == nullptr)) {
-            return failure(
-                    "the service died on " + request.name + then +
-                            (answered && found == nullptr ? " and " + lookup + " found no service"
-                                                          : ""),
-                    request);
+            return {status, died(request, oneWayBefore,
+                                 then + (answered && found == nullptr
+                                                 ? " and " + lookup + " found no service"
+                                                 : ""))};
         }
-        return failure("after " + request.name + then + "; expected " + statusText(android::OK) +
-                               " (the service stopped answering)",
-                       request);
+        return {status, failure("after " + request.name + then + "; expected " +
+                                        statusText(android::OK) + " (the service stopped answering)",
+                                request)};
     }
 
   private:
+    // Sends `request`; one marked retriedWhenRefused again, after a pause, while the driver
+    // refuses it. After a large request the service's buffer stays full until the binder thread
+    // that took it frees it, which it does after its reply, on its way back to the driver; the
+    // next request may reach another thread before that.
+    status_t send(const HostileRequest& request) {
+        status_t status = sendOnce(request);
+        for (int retry = 0; request.retriedWhenRefused && status == android::FAILED_TRANSACTION &&
+                            !mLink.noAnswer() && retry < kFullBufferRetries;
+             ++retry) {
+            std::this_thread::sleep_for(kFullBufferPause);
+            status = sendOnce(request);
+        }
+        return status;
+    }
+
+    status_t sendOnce(const HostileRequest& request) {
+        return request.write ? mLink.send(request.code, request.write, request.bytes.size(),
+                                          nullptr, request.flags)
+                             : mLink.send(request.code, request.bytes, nullptr, request.flags);
+    }
+
+    // The service died on `request`, or, when the request before it was a one-way, on that one.
+    std::string died(const HostileRequest& request,
+                     const std::optional<HostileRequest>& oneWayBefore,
+                     const std::string& how) const {
+        if (!oneWayBefore) return failure("the service died on " + request.name + how, request);
+        return failure("the service died on " + oneWayBefore->name +
+                               ", seen only at the next request (" + request.name + ")" + how,
+                       *oneWayBefore, mSurvived - 1);
+    }
+
     std::string failure(const std::string& what, const HostileRequest& request) const {
-        return what + "; the request: " + requestText(request) + "; " + std::to_string(mSurvived) +
+        return failure(what, request, mSurvived);
+    }
+    std::string failure(const std::string& what, const HostileRequest& request,
+                        unsigned survived) const {
+        return what + "; the request: " + requestText(request) + "; " + std::to_string(survived) +
                " hostile requests survived before it";
     }
 
     ServiceLink& mLink;
     const std::string mName;
     const Bytes mGolden;
+    HostileRequest mFollowUp;
     unsigned mSurvived = 0;
+    // The last request, when it was a one-way that the service seemed to survive.
+    std::optional<HostileRequest> mOneWay;
 };
 
 }  // namespace
@@ -262,28 +310,27 @@ CheckResult checkRobustness(ServiceLink& link, const std::string& name) {
     unsigned twoWay = 0;
     unsigned twoWayOk = 0;
     unsigned sent = 0;
-    auto send = [&](const HostileRequest& request, status_t* status) {
+    auto send = [&](const HostileRequest& request) {
         ++sent;
-        std::optional<std::string> failed = prober.survives(request, status);
-        if (!(request.flags & IBinder::FLAG_ONEWAY)) {
+        Outcome outcome = prober.survives(request);
+        if (!outcome.failure && !(request.flags & IBinder::FLAG_ONEWAY)) {
             ++twoWay;
-            if (*status == android::OK) ++twoWayOk;
+            if (outcome.status == android::OK) ++twoWayOk;
         }
-        return failed;
+        return outcome.failure;
     };
 
     std::vector<HostileRequest> requests = malformedRequests(golden);
     requests.push_back(largeRequest(golden, kLargeRequestBytes,
                                     "a 256 KiB request (the golden one, then zero bytes)"));
     for (const HostileRequest& request : requests) {
-        status_t status;
-        if (auto failed = send(request, &status)) return {false, *failed};
+        if (auto failed = send(request)) return {false, *failed};
     }
 
     // The largest request the driver carries to the service: a binary search between the golden
     // request's size and what no driver carries. The driver refuses a larger one with
-    // FAILED_TRANSACTION before the service sees it. A refusal is tried again after pauses,
-    // since a service thread frees the buffer of its last request only after replying.
+    // FAILED_TRANSACTION before the service sees it; a probe is refused only when it still is
+    // after the follow-up's retries.
     size_t carried = golden.size();
     size_t refused = kNeverCarriedBytes;
     while (refused - carried > 4) {
@@ -293,30 +340,20 @@ CheckResult checkRobustness(ServiceLink& link, const std::string& name) {
                              "a request of " + std::to_string(size) +
                                      " bytes (the golden one, then zero bytes), probing the "
                                      "largest that the driver carries");
-        status_t status;
-        std::optional<std::string> failed = prober.survives(probe, &status);
-        for (int retry = 0; !failed && status == android::FAILED_TRANSACTION && retry < 2;
-             ++retry) {
-            std::this_thread::sleep_for(kFullBufferPause);
-            failed = prober.survives(probe, &status);
-        }
-        if (failed) return {false, *failed};
-        (status == android::FAILED_TRANSACTION ? refused : carried) = size;
+        const Outcome outcome = prober.survives(probe);
+        if (outcome.failure) return {false, *outcome.failure};
+        (outcome.status == android::FAILED_TRANSACTION ? refused : carried) = size;
     }
-    {
-        status_t status;
-        const HostileRequest largest = largeRequest(
-                golden, carried,
-                "the largest request that the driver carries, " + std::to_string(carried) +
-                        " bytes (the golden one, then zero bytes)");
-        if (auto failed = send(largest, &status)) return {false, *failed};
-    }
+    const HostileRequest largest =
+            largeRequest(golden, carried,
+                         "the largest request that the driver carries, " + std::to_string(carried) +
+                                 " bytes (the golden one, then zero bytes)");
+    if (auto failed = send(largest)) return {false, *failed};
 
     std::vector<HostileRequest> rest = unknownCodeRequests(golden);
     rest.insert(rest.begin(), binderForPid(golden));
     for (const HostileRequest& request : rest) {
-        status_t status;
-        if (auto failed = send(request, &status)) return {false, *failed};
+        if (auto failed = send(request)) return {false, *failed};
     }
     return {true, std::to_string(sent) + " hostile requests, " + goldenCallText() + " got " +
                           statusText(android::OK) + " after each; " + std::to_string(twoWayOk) +

@@ -42,6 +42,7 @@ status_t ServiceLink::send(uint32_t code, const Bytes& request, Bytes* reply, ui
 
 status_t ServiceLink::send(uint32_t code, std::function<void(Parcel*)> write, size_t size,
                            Bytes* reply, uint32_t flags) {
+    if (mNoAnswer) return kNoAnswerStatus;
     auto state = std::make_shared<CallState>();
     const bool answered = mRunner.run([state, service = mService, code, flags, write] {
         Parcel data;
@@ -49,13 +50,20 @@ status_t ServiceLink::send(uint32_t code, std::function<void(Parcel*)> write, si
         state->status = service->transact(code, data, &state->reply, flags);
     });
     if (!answered) {
-        throw NoAnswer(noAnswerText(timeout()) + " (" + codeText(code) + ", a " +
-                       std::to_string(size) + "-byte request)");
+        mNoAnswer = noAnswerText(timeout()) + " (" + codeText(code) + ", a " +
+                    std::to_string(size) + "-byte request)";
+        return kNoAnswerStatus;
     }
     if (reply != nullptr) {
         *reply = bytesOf(state->reply);
     }
     return state->status;
+}
+
+std::optional<std::string> ServiceLink::takeNoAnswer() {
+    std::optional<std::string> detail = std::move(mNoAnswer);
+    mNoAnswer.reset();
+    return detail;
 }
 
 std::string codeText(uint32_t code) {

@@ -7,7 +7,7 @@
 
 #include <chrono>
 #include <functional>
-#include <stdexcept>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,30 +24,38 @@ using Bytes = std::vector<uint8_t>;
 Bytes bytesOf(const android::Parcel& parcel);
 void setParcelBytes(android::Parcel* parcel, const Bytes& bytes);
 
-// A call that got no answer within the deadline; what() is the FAIL detail.
-class NoAnswer : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
-
+// The service under test, reached under a deadline. A call with no answer by then ends the
+// check that made it: the link records it, and sends nothing more until the record is taken
+// (takeNoAnswer()), so that one hung service thread costs one deadline.
 class ServiceLink {
   public:
     ServiceLink(android::sp<android::IBinder> service, std::chrono::milliseconds timeout);
 
-    // Sends `request` as it is and returns the status; the reply's bytes go to `reply`. Throws
-    // NoAnswer when the call has not returned within the deadline.
+    // Sends `request` as it is and returns the status; the reply's bytes go to `reply`. When the
+    // call has not returned within the deadline, or an earlier one had not, returns
+    // kNoAnswerStatus, leaves `reply` alone, and noAnswer() says so.
     android::status_t send(uint32_t code, const Bytes& request, Bytes* reply = nullptr,
                            uint32_t flags = 0);
     // The same with a request that `write` builds, for one that carries binder objects.
     android::status_t send(uint32_t code, std::function<void(android::Parcel*)> write, size_t size,
                            Bytes* reply = nullptr, uint32_t flags = 0);
 
+    // Whether a call got no answer since the record was last taken.
+    bool noAnswer() const { return mNoAnswer.has_value(); }
+    // The FAIL detail of the call with no answer ("no answer within 5 s (code 1, a 52-byte
+    // request)"), if there was one; sending works again afterwards.
+    std::optional<std::string> takeNoAnswer();
+
     const android::sp<android::IBinder>& binder() const { return mService; }
     std::chrono::milliseconds timeout() const { return mRunner.timeout(); }
+
+    // What send() returns for a call with no answer; no check takes it for the service's own.
+    static constexpr android::status_t kNoAnswerStatus = android::TIMED_OUT;
 
   private:
     const android::sp<android::IBinder> mService;
     DeadlineRunner mRunner;
+    std::optional<std::string> mNoAnswer;
 };
 
 // "code 1", "code 0x5f4e5446": the platform's codes above the user range in hex.

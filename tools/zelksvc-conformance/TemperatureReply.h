@@ -7,7 +7,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "Checks.h"
+#include "CheckResult.h"
 
 CheckResult judgeTemperatureReply(const uint8_t* bytes, size_t size);
 

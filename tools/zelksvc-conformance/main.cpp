@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "Robustness.h"
 #include "ServiceLink.h"
 #include "ToolOptions.h"
+#include "VisibleText.h"
 
 namespace {
 
@@ -181,7 +183,8 @@ class Report {
     explicit Report(std::string junit) : mJunit(std::move(junit)) {}
 
     void line(const char* name, const CheckResult& result, double seconds) {
-        printf("%s %s: %s\n", result.passed ? "PASS" : "FAIL", name, result.detail.c_str());
+        printf("%s %s: %s\n", result.passed ? "PASS" : "FAIL", name,
+               visibleText(result.detail).c_str());
         fflush(stdout);
         ++(result.passed ? mPassed : mFailed);
         mRecords.push_back({name, result, seconds});
@@ -246,11 +249,10 @@ int main(int argc, char** argv) {
             continue;
         }
         start = std::chrono::steady_clock::now();
-        CheckResult result;
-        try {
-            result = check.run(link, options);
-        } catch (const NoAnswer& e) {
-            result = {false, e.what()};
+        CheckResult result = check.run(link, options);
+        // A call with no answer ended the check; its own words then are those of the call.
+        if (std::optional<std::string> noAnswer = link.takeNoAnswer()) {
+            result = {false, *noAnswer};
         }
         report.line(check.name, result, secondsSince(start));
     }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Writes the C++ source that compiles the golden records in (tests/golden/wire-golden.txt), for
-# the device build, which has no CMake to do it: Android.bp's genrule runs it, and so does
-# scripts/stages/device.sh for mini-soong, which skips genrules.
+# Writes the C++ source that compiles the golden records in (tests/golden/wire-golden.txt). Every
+# build runs it: Android.bp's genrule, tests/golden/CMakeLists.txt, and scripts/stages/device.sh
+# for mini-soong, which skips genrules.
 #
 #   wire-golden-text.sh tests/golden/wire-golden.txt > WireGoldenText.cpp
 set -euo pipefail
