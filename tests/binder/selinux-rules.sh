@@ -19,6 +19,7 @@ if [ "$(cat /sys/fs/selinux/enforce 2>/dev/null)" != 1 ]; then
     echo "SKIP: SELinux is not enforcing here (the test runs in the binder VM)"
     exit 77
 fi
+# (in the foreground only: in the background a function is a subshell, and $! would be its pid)
 selinux() { sh "$selinux_sh" "$@"; }
 
 # What differs between the shapes: the manager, and the device node the host's libbinder opens.
@@ -67,7 +68,7 @@ start_service() {
     domain=$1
     shift
     service_log="$scratch/$case.$domain.service.log"
-    selinux run "$domain" "$out/zelksvc-service" "$@" > "$service_log" 2>&1 &
+    sh "$selinux_sh" run "$domain" "$out/zelksvc-service" "$@" > "$service_log" 2>&1 &
     service=$!
     tries=0
     while ! grep -q registered "$service_log"; do

@@ -27,23 +27,26 @@ fail() { echo "build-policy.sh: $*" >&2; exit 1; }
 
 # Our policy files in Android's order (attributes, then the rest), per half of the split policy.
 # The system shape's vendor half is the switch alone: the property is the vendor's.
-policy_files() { # DIR...
+# (no process substitution: the binder VM, where ctest runs this too, has no /dev/fd)
+policy_files() { # ARRAY DIR...: ARRAY holds the folders' files
+    local -n files="$1"
     local dir te
+    shift
+    files=()
     for dir in "$@"; do
-        [ ! -f "$dir/attributes" ] || echo "$dir/attributes"
-        for te in "$dir"/*.te; do [ ! -f "$te" ] || echo "$te"; done
+        [ ! -f "$dir/attributes" ] || files+=("$dir/attributes")
+        for te in "$dir"/*.te; do [ ! -f "$te" ] || files+=("$te"); done
     done
 }
 case "$shape" in
     vendor)
-        mapfile -t public < /dev/null
-        mapfile -t private < /dev/null
-        mapfile -t vendor < <(policy_files "$top/vendor")
+        public=() private=()
+        policy_files vendor "$top/vendor"
         host_binder="vndbinder_use(zelksvc_client)"
         ;;
     system)
-        mapfile -t public < <(policy_files "$top/platform/public")
-        mapfile -t private < <(policy_files "$top/platform/private")
+        policy_files public "$top/platform/public"
+        policy_files private "$top/platform/private"
         vendor=("$top/vendor/property.te")
         host_binder="binder_use(zelksvc_client)"
         ;;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# sepolicy.build: the policy build (build-policy.sh, check-property.sh) refuses what it must. Each
-# case changes a copy of sepolicy/ and of this folder in one way and builds one shape: the build
-# must fail, saying the expected thing, or pass when nothing was changed.
+# What the policy build (build-policy.sh, check-property.sh) must refuse, run before every
+# policy build (CMakeLists.txt). Each case changes a copy of sepolicy/ and of this folder in one
+# way and builds one shape: the build must fail, saying the expected thing, or pass when nothing
+# was changed.
 #
 #   policy-build-test.sh SOURCE_DIR
 set -euo pipefail
@@ -46,5 +47,5 @@ for row in "${CASES[@]}"; do
         failures=$((failures + 1))
     fi
 done
-[ "$failures" = 0 ] || { echo "sepolicy.build: $failures of ${#CASES[@]} failed"; exit 1; }
-echo "sepolicy.build: ${#CASES[@]} cases as expected"
+[ "$failures" = 0 ] || { echo "policy-build-test.sh: $failures of ${#CASES[@]} failed"; exit 1; }
+echo "policy-build-test.sh: ${#CASES[@]} cases as expected"
