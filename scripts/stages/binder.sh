@@ -66,10 +66,6 @@ arch_leg() {
         "$nm" -DC "$build/out/libbinder.so" | grep " T android::PermissionController::getService("
     fi
 
-    # The entries labelled host check the build itself, on the build machine.
-    echo "--- the build's own checks (ctest -L host), $arch, the $shape shape"
-    ctest --test-dir "$build" --output-on-failure -L '^host$' --no-tests=ignore
-
     if [ "$shape" = vendor ]; then
         echo "--- the VM runner, $arch"
         bash "$ROOT/tests/vm/vm_runner_test.sh" --arch "$arch"

@@ -6,8 +6,7 @@
 # One line per test, shell-quoted words:
 #   NAME TIMEOUT WORKING_DIRECTORY LABELS SKIP_RETURN_CODE SKIP_PATTERN PROGRAM [ARG]...
 # LABELS comma-separated, SKIP_PATTERN the entry's SKIP_REGULAR_EXPRESSIONs as one grep pattern
-# (each one a basic regular expression as well); both skip fields may be empty. Entries labelled
-# host are left out: scripts/stages/binder.sh runs them on the build machine.
+# (each one a basic regular expression as well); both skip fields may be empty.
 # The cross-compiling emulator that ctest puts first (qemu-arm) is left out: the program is the
 # first word inside BUILD.
 cmake_minimum_required(VERSION 3.19)
@@ -75,10 +74,6 @@ foreach(i RANGE ${last})
             string(APPEND words " ${q}")
         endif()
     endforeach()
-    # Entries labelled host check the build on the build machine, not in the guest.
-    if(",${labels}," MATCHES ",host,")
-        continue()
-    endif()
     if(NOT words)
         message(FATAL_ERROR "test ${name}: no program inside ${BUILD}")
     endif()

@@ -7,9 +7,8 @@
 #
 # Loads the build's SELinux policy (BUILD/selinux, the shape's policy over the tests' base) and
 # enforces it, starts the shape's manager on its node as the context manager in its domain, runs
-# the build's tests one at a time against it (but those labelled host, which
-# scripts/stages/binder.sh runs on the build machine), and ends it by its pid. The tests run in
-# the hint host's test domain (zelk_test_host), Android's own suites (label aosp) in theirs
+# the build's tests one at a time against it, and ends it by its pid. The tests run in the hint
+# host's test domain (zelk_test_host), Android's own suites (label aosp) in theirs
 # (aosp_binder_test). On the vendor shape /dev/binder is left without a manager: the tests that
 # need one there start their own (binder.faults, aosp.binderDriverInterfaceTest).
 # ZELK_BINDER_IN_VM=1 tells the tests that they are in the VM, where a node they cannot use is a
@@ -58,7 +57,7 @@ if [ -z "$list" ]; then
     # Serial: every test talks to the one servicemanager and the one "zelksvc" name.
     status=0
     $selinux run zelk_test_host ctest --test-dir "$build" --output-on-failure --timeout 300 \
-        -LE '^(aosp|host)$' "$@" || status=$?
+        -LE aosp "$@" || status=$?
     if [ "$shape" = vendor ]; then  # Android's own suites are the vendor shape's build's
         $selinux run aosp_binder_test ctest --test-dir "$build" --output-on-failure \
             --timeout 300 -L aosp "$@" || status=$?
