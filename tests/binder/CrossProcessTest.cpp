@@ -163,14 +163,15 @@ TEST_F(CrossProcess, SkippedHintsSendNothing) {
 }
 
 // Android's own service tool (vndservice on the vendor shape, service on the system shape), as
-// an integrator checks a device: it lists the name with its interface, and calls it by code.
+// an integrator checks a device from a userdebug build's root shell: it lists the name with its
+// interface, and calls it by code.
 TEST_F(CrossProcess, ServiceToolListsAndCallsTheService) {
     startService({"--temperatures", "36.5"});
     auto run = [](const std::vector<std::string>& args) {
         const std::string output = zelktest::scratchFile("service-tool");
         std::vector<std::string> argv{ZELK_SERVICE_TOOL_PROGRAM};
         argv.insert(argv.end(), args.begin(), args.end());
-        ChildProcess tool(argv, output);
+        ChildProcess tool(argv, output, zelktest::Domain::kDebugRoot);
         EXPECT_EQ(tool.wait(), 0) << zelktest::readFile(output);
         return zelktest::readFile(output);
     };

@@ -88,9 +88,9 @@ if [ "$start_service" = yes ]; then
     echo "[demo] zelksvc-conformance checks the service against the wire contract"
     $selinux run zelk_test_host "$out/zelksvc-conformance" || status=$?
     if [ "$shape" = system ]; then
-        echo "[demo] Android's service tool: the manager's names, and getTemperatureValues (code 2)"
-        $selinux run zelk_test_host "$out/service" list || status=$?
-        $selinux run zelk_test_host "$out/service" call zelksvc 2 || status=$?
+        echo "[demo] Android's service tool, as a userdebug build's su: the names, and code 2"
+        $selinux run zelk_test_su "$out/service" list || status=$?
+        $selinux run zelk_test_su "$out/service" call zelksvc 2 || status=$?
     fi
 fi
 exit "$status"
