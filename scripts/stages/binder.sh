@@ -72,14 +72,12 @@ arch_leg() {
     fi
 
     echo "--- the cross-process suite, the $shape shape, in the $arch VM"
-    if [ "$arch" = x86_64 ] && [ "$shape" = system ]; then
-        bash vm/run.sh --timeout 1200 --share "$build" -- sh tests/binder/run-in-vm.sh "$build"
-        return
-    fi
     if [ "$arch" = x86_64 ]; then
         bash vm/run.sh --timeout 1200 --share "$build" -- sh tests/binder/run-in-vm.sh "$build"
-        echo "--- binder.cost's guard, on doctored figures"
-        bash bench/binder/cost-guard-test.sh "$build/bench/binder/cost"
+        if [ "$shape" = vendor ]; then
+            echo "--- binder.cost's guard, on doctored figures"
+            bash bench/binder/cost-guard-test.sh "$build/bench/binder/cost"
+        fi
         return
     fi
     # What runs there is 32-bit Arm code throughout.
