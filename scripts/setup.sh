@@ -19,6 +19,7 @@ NATIVE_PACKAGES=(
     g++
     clang
     libclang-rt-14-dev
+    clang-tidy jq  # scripts/tidy.sh, in the host stage
     libgtest-dev
     libgmock-dev
     libbenchmark-dev
