@@ -71,7 +71,8 @@ start_service() {
     sh "$selinux_sh" run "$domain" "$out/zelksvc-service" "$@" > "$service_log" 2>&1 &
     service=$!
     tries=0
-    while ! grep -q registered "$service_log"; do
+    # (the background shell may not have made the log file yet)
+    while ! grep -q registered "$service_log" 2>/dev/null; do
         if ! kill -0 "$service" 2>/dev/null; then
             wait "$service" && service_status=0 || service_status=$?
             service=""
