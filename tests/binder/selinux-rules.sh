@@ -8,7 +8,7 @@
 # the hint host's test domain: each case loads the policy less one rule in place of the full one
 # (no new boot), starts zelksvc-service in its domain and a hint from zelk-hint, and checks the
 # hint's result, the library's line and the denial. The full policy is loaded again at the end,
-# and when the run is interrupted or ended (INT, TERM). Outside an enforcing VM it exits 77,
+# and when the run is interrupted or ended (INT, TERM), which the last case checks. Outside an enforcing VM it exits 77,
 # ctest's skip. Busybox applets only, for the 32-bit Arm guest.
 #
 #   selinux-rules.sh BUILD VM_SELINUX_SH
@@ -35,12 +35,12 @@ scratch="${ZELK_BINDER_SCRATCH:-/tmp}/selinux-rules"
 rm -rf "$scratch"
 mkdir -p "$scratch"
 info=com.example.app/com.example.app:ui/1.0/4242
-failures=0 service="" real=""
+failures=0 service="" real="" pause=""
 echo "binder.selinux: the $shape shape, $manager, policy $policy"
 
 # Whatever ends the run, the next test in this boot runs under the full policy.
 restore() {
-    for pid in $service $real; do kill -9 "$pid" 2>/dev/null || true; done
+    for pid in $service $real $pause; do kill -9 "$pid" 2>/dev/null || true; done
     selinux load "$policy"
 }
 trap restore EXIT
@@ -71,7 +71,8 @@ start_service() {
     sh "$selinux_sh" run "$domain" "$out/zelksvc-service" "$@" > "$service_log" 2>&1 &
     service=$!
     tries=0
-    while ! grep -q registered "$service_log"; do
+    # (the background shell may not have made the log file yet)
+    while ! grep -q registered "$service_log" 2>/dev/null; do
         if ! kill -0 "$service" 2>/dev/null; then
             wait "$service" && service_status=0 || service_status=$?
             service=""
@@ -121,6 +122,14 @@ begin() {
     kernel_mark="binder.selinux: $shape $case $$ $(cat /proc/uptime)"
     echo "$kernel_mark" > /dev/kmsg
     manager_mark=$(wc -l < "$manager_log")
+    # The second run of the "terminated" case waits here to be ended (wait, unlike a foreground
+    # sleep, lets the trap run at once).
+    if [ "${ZELK_SELINUX_RULES_PAUSE:-}" = "$case" ]; then
+        : > "$scratch/paused"
+        sleep 600 &
+        pause=$!
+        wait "$pause"
+    fi
 }
 denied() { # where (kernel|manager) TEXT...: the denial was logged since the case began
     where=$1
@@ -222,8 +231,30 @@ case "$shape" in
 esac
 stop_service
 
+# Ended by TERM in the middle of a case (a timeout), a run leaves the full policy loaded for the
+# tests after it: a second run of this script, ended while its policy lacks find, then a hint,
+# which needs find.
+case=terminated
+nested="$scratch/$case"
+ZELK_SELINUX_RULES_PAUSE=no-find ZELK_BINDER_SCRATCH="$nested" \
+    sh "$0" "$build" "$selinux_sh" > "$scratch/$case.log" 2>&1 &
+nested_pid=$!
+tries=0
+until [ -e "$nested/selinux-rules/paused" ] || [ $tries -gt 1000 ]; do
+    tries=$((tries + 1))
+    sleep 0.01
+done
+kill -TERM "$nested_pid"
+wait "$nested_pid" && status=0 || status=$?
+[ "$status" = 143 ] || fail "the second run ended by TERM with status $status, not 143"
+start_service zelksvc
+hint
+expect_line "$hint_log" "perf_hint_zelk(\"$info\") = -1"
+stop_service
+
 if [ $failures -gt 0 ]; then
     echo "binder.selinux ($shape shape): $failures failed"
     exit 1
 fi
-echo "binder.selinux ($shape shape): every missing rule, the intruder and the checker as expected"
+echo "binder.selinux ($shape shape): every missing rule, the intruder, the checker and a run" \
+    "ended by TERM as expected"
