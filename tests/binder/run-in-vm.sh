@@ -42,10 +42,12 @@ esac
 [ -e "$device" ] || { echo "run-in-vm.sh: no $device here (run it in the binder VM)" >&2; exit 2; }
 
 here=$(cd "$(dirname "$0")" && pwd -P)
-selinux="sh $here/../../vm/selinux.sh"
+selinux_sh="$here/../../vm/selinux.sh"
+# Run as sh "$selinux_sh": the path stays one word, and $! of a run in the background is the
+# program's pid (a shell function there would be a subshell of its own).
 echo "run-in-vm.sh: the $shape shape: $manager on $device, the policy $build/selinux"
-$selinux enforce "$build/selinux"
-$selinux run "$manager" "$build/out/$manager" "$device" > "$build/$manager.log" 2>&1 &
+sh "$selinux_sh" enforce "$build/selinux"
+sh "$selinux_sh" run "$manager" "$build/out/$manager" "$device" > "$build/$manager.log" 2>&1 &
 manager_pid=$!
 trap 'kill "$manager_pid" 2>/dev/null || true' EXIT
 export ZELK_BINDER_IN_VM=1
@@ -56,10 +58,10 @@ mkdir -p "$ZELK_BINDER_SCRATCH"
 if [ -z "$list" ]; then
     # Serial: every test talks to the one servicemanager and the one "zelksvc" name.
     status=0
-    $selinux run zelk_test_host ctest --test-dir "$build" --output-on-failure --timeout 300 \
-        -LE aosp "$@" || status=$?
+    sh "$selinux_sh" run zelk_test_host ctest --test-dir "$build" --output-on-failure \
+        --timeout 300 -LE aosp "$@" || status=$?
     if [ "$shape" = vendor ]; then  # Android's own suites are the vendor shape's build's
-        $selinux run aosp_binder_test ctest --test-dir "$build" --output-on-failure \
+        sh "$selinux_sh" run aosp_binder_test ctest --test-dir "$build" --output-on-failure \
             --timeout 300 -L aosp "$@" || status=$?
     fi
     exit $status
@@ -82,7 +84,7 @@ while IFS= read -r line; do
     status=0
     # The domain by label, as the ctest run above picks it.
     case ",$labels," in *,aosp,*) domain=aosp_binder_test ;; *) domain=zelk_test_host ;; esac
-    (cd "$folder" && exec $selinux run "$domain" timeout "$timeout" "$@") > "$log" 2>&1 \
+    (cd "$folder" && exec sh "$selinux_sh" run "$domain" timeout "$timeout" "$@") > "$log" 2>&1 \
         < /dev/null || status=$?
     seconds=$(($(date +%s) - start))
     if { [ -n "$skip_code" ] && [ "$status" = "$skip_code" ]; } ||

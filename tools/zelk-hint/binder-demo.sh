@@ -40,15 +40,17 @@ done
 pids=
 trap 'for pid in $pids; do kill "$pid" 2>/dev/null || true; done' EXIT
 
-selinux="sh $(cd "$(dirname "$0")" && pwd -P)/../../vm/selinux.sh"
+selinux_sh="$(cd "$(dirname "$0")" && pwd -P)/../../vm/selinux.sh"
+# Run as sh "$selinux_sh": the path stays one word, and $! of a run in the background is the
+# program's pid (a shell function there would be a subshell of its own).
 # ZELK_DEMO_MANAGER=running: the caller already enforces the policy and its manager serves the
 # device (the binder suite's, which checks the demo's output).
 if [ "${ZELK_DEMO_MANAGER:-}" != running ]; then
     policy="$(dirname "$out")/selinux"
-    $selinux enforce "$policy"
+    sh "$selinux_sh" enforce "$policy"
     echo "[demo] the $shape shape: SELinux enforcing, policy $policy/sepolicy (the $shape" \
          "policy $policy_source over tests/binder/sepolicy/)"
-    $selinux run "$manager" "$out/$manager" "$device" &
+    sh "$selinux_sh" run "$manager" "$out/$manager" "$device" &
     pids="$!"
     echo "[demo] $manager serves $device (pid $!)"
 fi
@@ -65,9 +67,10 @@ if [ "$start_service" = yes ]; then
     done < "$fifo" &
     pids="$! $pids"
     if [ -n "$temperatures" ]; then
-        $selinux run zelksvc "$out/zelksvc-service" --temperatures "$temperatures" > "$fifo" 2>&1 &
+        sh "$selinux_sh" run zelksvc "$out/zelksvc-service" --temperatures "$temperatures" \
+            > "$fifo" 2>&1 &
     else
-        $selinux run zelksvc "$out/zelksvc-service" > "$fifo" 2>&1 &
+        sh "$selinux_sh" run zelksvc "$out/zelksvc-service" > "$fifo" 2>&1 &
     fi
     pids="$! $pids"
     # Until the service reports its registration (5 s at most).
@@ -81,16 +84,16 @@ fi
 
 # zelk-hint publishes no in-process service here: the real one is another process.
 status=0
-$selinux run zelk_test_host "$out/zelk-hint" --no-service "$@" || status=$?
+sh "$selinux_sh" run zelk_test_host "$out/zelk-hint" --no-service "$@" || status=$?
 sleep 0.1  # lets the service's last lines reach the console
 if [ "$start_service" = yes ]; then
     : > "$hidden"
     echo "[demo] zelksvc-conformance checks the service against the wire contract"
-    $selinux run zelk_test_host "$out/zelksvc-conformance" || status=$?
+    sh "$selinux_sh" run zelk_test_host "$out/zelksvc-conformance" || status=$?
     if [ "$shape" = system ]; then
         echo "[demo] Android's service tool, as a userdebug build's su: the names, and code 2"
-        $selinux run zelk_test_su "$out/service" list || status=$?
-        $selinux run zelk_test_su "$out/service" call zelksvc 2 || status=$?
+        sh "$selinux_sh" run zelk_test_su "$out/service" list || status=$?
+        sh "$selinux_sh" run zelk_test_su "$out/service" call zelksvc 2 || status=$?
     fi
 fi
 exit "$status"
