@@ -21,6 +21,7 @@ NATIVE_PACKAGES=(
     g++
     clang
     libclang-rt-14-dev
+    llvm  # llvm-symbolizer: sanitizer reports name functions, as their suppressions do
     libgtest-dev
     libgmock-dev
     libbenchmark-dev
