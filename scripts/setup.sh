@@ -22,6 +22,7 @@ NATIVE_PACKAGES=(
     clang
     libclang-rt-14-dev
     llvm  # llvm-symbolizer: sanitizer reports name functions, as their suppressions do
+    clang-tidy jq  # scripts/tidy.sh, in the host stage
     libgtest-dev
     libgmock-dev
     libbenchmark-dev

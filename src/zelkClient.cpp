@@ -8,6 +8,7 @@
 
 #include <ctype.h>
 #include <limits.h>
+#include <stdint.h>
 #include <string.h>
 
 #include <algorithm>
@@ -57,8 +58,8 @@ int parsePid(const char* text) {
         negative = (*text == '-');
         ++text;
     }
-    const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
-    long long value = 0;
+    const int64_t limit = negative ? -static_cast<int64_t>(INT_MIN) : INT_MAX;
+    int64_t value = 0;
     for (; isdigit(static_cast<unsigned char>(*text)); ++text) {
         value = std::min(value * 10 + (*text - '0'), limit);
     }
@@ -145,7 +146,8 @@ IMPLEMENT_META_INTERFACE(Zelksvc, "Zelksvc");
 // ---------------------------------------------------------------------------------------------
 // Service lookup
 
-bool checkSvcAlive(sp<IServiceManager> sm) {
+// The exported signature takes the pointer by value; the ABI keeps it so.
+bool checkSvcAlive(sp<IServiceManager> sm) {  // NOLINT(performance-unnecessary-value-param)
     if (sm == nullptr) return false;
     return sm->checkService(serviceName()) != nullptr;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -55,7 +56,7 @@ Bytes tokenRequest(const char* token) {
 // The value at fraction q of the sorted samples (nearest rank).
 double percentile(const std::vector<double>& sorted, double q) {
     if (sorted.empty()) return 0;
-    return sorted[static_cast<size_t>(q * static_cast<double>(sorted.size() - 1) + 0.5)];
+    return sorted[static_cast<size_t>(std::lround(q * static_cast<double>(sorted.size() - 1)))];
 }
 
 }  // namespace
@@ -131,7 +132,7 @@ CheckResult checkSetAppInfoEdges(ServiceLink& link) {
             {"empty version", appInfoRequest(token.c_str(), pid, pkg_name, "")},
             {"pid 0xffffffff", appInfoRequest(token.c_str(), 0xffffffffu, pkg_name, ver)},
             {"64 KiB package name",
-             appInfoRequest(token.c_str(), pid, std::string(64 * 1024, 'p'), ver)},
+             appInfoRequest(token.c_str(), pid, std::string(size_t{64} * 1024, 'p'), ver)},
     };
     std::vector<std::string> failures;
     for (const auto& c : cases) {
@@ -230,8 +231,6 @@ namespace {
 // What the load's senders share with the thread that watches them. Shared, so that a sender
 // left behind on a stuck transaction outlives the check.
 struct LoadState {
-    explicit LoadState(unsigned threads) : inFlightSince(new std::atomic<int64_t>[threads]()) {}
-
     std::mutex lock;
     std::condition_variable changed;
     std::vector<double> latenciesMs;
@@ -249,7 +248,10 @@ int64_t nowNs() {
             .count();
 }
 
-void sendLoad(const std::shared_ptr<LoadState>& state, const sp<IBinder>& service, unsigned sender,
+// One sender of the load: `sender` is its index, `hints` how many requests it sends (two
+// unsigneds, passed side by side at the one call).
+void sendLoad(const std::shared_ptr<LoadState>& state, const sp<IBinder>& service,
+              unsigned sender,  // NOLINT(bugprone-easily-swappable-parameters)
               unsigned hints, const Bytes& request) {
     std::vector<double> mine;
     std::map<status_t, unsigned> failed;
@@ -278,7 +280,8 @@ void sendLoad(const std::shared_ptr<LoadState>& state, const sp<IBinder>& servic
 
 CheckResult checkLoad(ServiceLink& link, unsigned threads, unsigned hints) {
     const Bytes request = zelktest::goldenBytes(kGoldenCall.record);
-    auto state = std::make_shared<LoadState>(threads);
+    auto state = std::make_shared<LoadState>();
+    state->inFlightSince.reset(new std::atomic<int64_t>[threads]());
     std::vector<std::thread> senders;
     for (unsigned t = 0; t < threads; ++t) {
         senders.emplace_back(sendLoad, state, link.binder(), t, hints, request);
@@ -312,9 +315,9 @@ CheckResult checkLoad(ServiceLink& link, unsigned threads, unsigned hints) {
     std::sort(latenciesMs.begin(), latenciesMs.end());
 
     char figures[160];
-    snprintf(figures, sizeof(figures), "latency p50 %.2f ms, p99 %.2f ms, max %.2f ms",
-             percentile(latenciesMs, 0.5), percentile(latenciesMs, 0.99),
-             percentile(latenciesMs, 1.0));
+    (void)snprintf(figures, sizeof(figures), "latency p50 %.2f ms, p99 %.2f ms, max %.2f ms",
+                   percentile(latenciesMs, 0.5), percentile(latenciesMs, 0.99),
+                   percentile(latenciesMs, 1.0));
     if (state->failures.empty()) {
         return {true, run + ", each " + statusText(android::OK) + "; " + figures};
     }

@@ -1,5 +1,6 @@
 #include "Robustness.h"
 
+#include <stddef.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -28,7 +29,7 @@ namespace {
 // The golden transaction-1 request's fields: the token (strict-mode policy, work source, then
 // the descriptor as a String16), the pid, and the package and version as String8s.
 constexpr size_t kTokenLengthAt = 8;
-constexpr size_t kLargeRequestBytes = 256 * 1024;
+constexpr size_t kLargeRequestBytes = size_t{256} * 1024;
 constexpr size_t kTrailingBytes = 16;
 // The driver maps at most 4 MiB for a process's transactions: no request above it arrives.
 constexpr size_t kNeverCarriedBytes = 4 * 1024 * 1024 + 4;
@@ -41,21 +42,13 @@ constexpr auto kFullBufferPause = std::chrono::milliseconds(20);
 constexpr auto kOneWaySettle = std::chrono::milliseconds(200);
 
 struct HostileRequest {
-    HostileRequest(std::string name, uint32_t code, Bytes bytes, uint32_t flags = 0,
-                   std::function<void(Parcel*)> write = nullptr)
-        : name(std::move(name)),
-          code(code),
-          bytes(std::move(bytes)),
-          flags(flags),
-          write(std::move(write)) {}
-
     std::string name;
-    uint32_t code;
+    uint32_t code = 0;
     Bytes bytes;
-    uint32_t flags;
+    uint32_t flags = 0;
     // Builds a request that `bytes` cannot hold (a binder object); `bytes` is then what it wrote
     // here, for the hex.
-    std::function<void(Parcel*)> write;
+    std::function<void(Parcel*)> write = nullptr;
     // Sent again, a few times and with pauses, while the driver refuses it (FAILED_TRANSACTION),
     // as it does while the service's buffer is full: the follow-up and the large requests, whose
     // refusal then counts only when it lasts.
@@ -96,7 +89,7 @@ std::string hexText(const Bytes& bytes) {
     std::string hex;
     for (size_t i = 0; i < shown; ++i) {
         char pair[4];
-        snprintf(pair, sizeof(pair), "%s%02x", i > 0 && i % 4 == 0 ? " " : "", bytes[i]);
+        (void)snprintf(pair, sizeof(pair), "%s%02x", i > 0 && i % 4 == 0 ? " " : "", bytes[i]);
         hex += pair;
     }
     if (shown < bytes.size()) {
@@ -116,7 +109,8 @@ std::vector<HostileRequest> malformedRequests(const Bytes& golden) {
     for (size_t size = 0; size < golden.size(); ++size) {
         requests.push_back({"the golden request truncated to " + std::to_string(size) + " of " +
                                     total + " bytes",
-                            IZelksvc::SET_APP_INFO, Bytes(golden.begin(), golden.begin() + size)});
+                            IZelksvc::SET_APP_INFO,
+                            Bytes(golden.begin(), golden.begin() + static_cast<ptrdiff_t>(size))});
     }
 
     const size_t packageAt = goldenPidAt() + 4;
@@ -166,7 +160,7 @@ std::vector<HostileRequest> malformedRequests(const Bytes& golden) {
 HostileRequest largeRequest(const Bytes& golden, size_t size, const std::string& name) {
     Bytes bytes = golden;
     bytes.resize(std::max(size, golden.size()), 0);
-    HostileRequest request(name, IZelksvc::SET_APP_INFO, bytes);
+    HostileRequest request{name, IZelksvc::SET_APP_INFO, bytes};
     request.retriedWhenRefused = true;
     return request;
 }
@@ -201,7 +195,7 @@ class Prober {
         : mLink(link),
           mName(name),
           mGolden(zelktest::goldenBytes(kGoldenCall.record)),
-          mFollowUp(goldenCallText(), IZelksvc::SET_APP_INFO, mGolden) {
+          mFollowUp{goldenCallText(), IZelksvc::SET_APP_INFO, mGolden} {
         mFollowUp.retriedWhenRefused = true;
     }
 

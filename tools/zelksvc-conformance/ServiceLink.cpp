@@ -40,7 +40,7 @@ status_t ServiceLink::send(uint32_t code, const Bytes& request, Bytes* reply, ui
             flags);
 }
 
-status_t ServiceLink::send(uint32_t code, std::function<void(Parcel*)> write, size_t size,
+status_t ServiceLink::send(uint32_t code, const std::function<void(Parcel*)>& write, size_t size,
                            Bytes* reply, uint32_t flags) {
     if (mNoAnswer) return kNoAnswerStatus;
     auto state = std::make_shared<CallState>();
@@ -68,8 +68,8 @@ std::optional<std::string> ServiceLink::takeNoAnswer() {
 
 std::string codeText(uint32_t code) {
     char text[24];
-    snprintf(text, sizeof(text), code > IBinder::LAST_CALL_TRANSACTION ? "code 0x%x" : "code %u",
-             code);
+    (void)snprintf(text, sizeof(text),
+                   code > IBinder::LAST_CALL_TRANSACTION ? "code 0x%x" : "code %u", code);
     return text;
 }
 

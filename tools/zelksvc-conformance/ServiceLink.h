@@ -37,8 +37,8 @@ class ServiceLink {
     android::status_t send(uint32_t code, const Bytes& request, Bytes* reply = nullptr,
                            uint32_t flags = 0);
     // The same with a request that `write` builds, for one that carries binder objects.
-    android::status_t send(uint32_t code, std::function<void(android::Parcel*)> write, size_t size,
-                           Bytes* reply = nullptr, uint32_t flags = 0);
+    android::status_t send(uint32_t code, const std::function<void(android::Parcel*)>& write,
+                           size_t size, Bytes* reply = nullptr, uint32_t flags = 0);
 
     // Whether a call got no answer since the record was last taken.
     bool noAnswer() const { return mNoAnswer.has_value(); }

@@ -1,5 +1,6 @@
 #include "TemperatureReply.h"
 
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -22,23 +23,25 @@ std::string valuesText(const uint8_t* bytes, size_t first, size_t count) {
         float value;
         memcpy(&value, bytes + 4 * (first + i), sizeof(value));
         char item[32];
-        snprintf(item, sizeof(item), "%s%g", i == 0 ? "" : ", ", static_cast<double>(value));
+        (void)snprintf(item, sizeof(item), "%s%g", i == 0 ? "" : ", ", static_cast<double>(value));
         text += item;
     }
     if (count > 8) text += ", ...";
     return text;
 }
 
-std::string format(const char* pattern, long long a, long long b = 0, long long c = 0) {
+// %lld takes a long long, whatever int64_t is on the target.
+std::string format(const char* pattern, long long a,    // NOLINT(google-runtime-int)
+                   long long b = 0, long long c = 0) {  // NOLINT(google-runtime-int)
     char text[256];
-    snprintf(text, sizeof(text), pattern, a, b, c);
+    (void)snprintf(text, sizeof(text), pattern, a, b, c);
     return text;
 }
 
 }  // namespace
 
 CheckResult judgeTemperatureReply(const uint8_t* bytes, size_t size) {
-    const long long total = static_cast<long long>(size);
+    const int64_t total = static_cast<int64_t>(size);
     if (size < 4) {
         return {false, std::string(kExpected) +
                                format("; got %lld bytes, too few to hold the count", total)};
@@ -50,13 +53,13 @@ CheckResult judgeTemperatureReply(const uint8_t* bytes, size_t size) {
                                       "(count %lld, then %lld bytes)",
                                       total, count, total - 4)};
     }
-    const long long sent = total / 4 - 1;
+    const int64_t sent = total / 4 - 1;
     if (count == sent) {
         return {true, format("count %lld, then %lld floats (%lld bytes)", count, sent, total) +
                               (sent > 0 ? ": " + valuesText(bytes, 1, sent) : "")};
     }
     // An AIDL-generated reply starts with a status word (0, no exception) before the count.
-    const long long afterStatus = sent - 1;
+    const int64_t afterStatus = sent - 1;
     if (count == 0 && afterStatus >= 0 && wordAt(bytes, 1) == afterStatus) {
         return {false, "a status word before the count (AIDL-style reply?): " +
                                format("got 0, then count %lld and %lld floats (%lld bytes); ",

@@ -26,7 +26,8 @@ namespace {
 constexpr char kProgram[] = "zelksvc-service";
 
 void printUsage(FILE* out) {
-    fprintf(out,
+    (void)fprintf(
+            out,
             "Usage: zelksvc-service [OPTION]...\n"
             "Registers the \"zelksvc\" binder service and serves it until killed.\n"
             "\n"
@@ -61,7 +62,7 @@ unsigned countOption(const std::string& option, const std::string& text, unsigne
 int32_t parseInt32(const std::string& option, const std::string& text) {
     char* end = nullptr;
     errno = 0;
-    const long long value = strtoll(text.c_str(), &end, 10);
+    const int64_t value = strtoll(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || errno != 0 || value < INT32_MIN || value > INT32_MAX) {
         usageError(kProgram, option + " wants a 32-bit integer, got '" + text + "'");
     }
@@ -162,13 +163,13 @@ int main(int argc, char** argv) {
     const android::status_t status =
             android::defaultServiceManager()->addService(android::String16(name.c_str()), service);
     if (status != android::OK) {
-        fprintf(stderr, "zelksvc-service: cannot register \"%s\": status %d\n", name.c_str(),
-                status);
+        (void)fprintf(stderr, "zelksvc-service: cannot register \"%s\": status %d\n", name.c_str(),
+                      status);
         return 1;
     }
     printf("[zelksvc] registered \"%s\" (pid %d, %u binder threads)\n", name.c_str(), getpid(),
            threads);
-    fflush(stdout);
+    (void)fflush(stdout);
     android::IPCThreadState::self()->joinThreadPool();
     return 0;
 }
