@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Rewrites the ABI baselines of libzelksvc.so (tests/abi/baseline/) from fresh builds of the
-# library: x86-64 with g++ and with clang++, 32-bit Arm (armhf) with the cross g++. For an
+# library: x86-64 with g++ and with clang++, 32-bit Arm (armhf) with clang and libc++, as a device
+# builds it. For an
 # intended change of the exported ABI: run it, read abidiff's report of each change and
 # `git diff tests/abi/baseline`, and commit the baselines with the change.
 #   scripts/abi-baseline.sh
@@ -32,5 +33,5 @@ refresh() {
 mkdir -p "$ROOT/tests/abi/baseline"
 refresh x86_64-gcc -DCMAKE_CXX_COMPILER=g++
 refresh x86_64-clang -DCMAKE_CXX_COMPILER=clang++
-refresh armhf-gcc -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-armhf.cmake"
+refresh armhf-clang-libc++ -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-armhf.cmake"
 git -C "$ROOT" status --short -- tests/abi/baseline

@@ -20,10 +20,12 @@ NATIVE_PACKAGES=(
     make
     g++
     clang
+    lld  # ld.lld, for clang's -fuse-ld=lld (cmake/toolchain-armhf.cmake)
     libclang-rt-14-dev
     llvm  # llvm-symbolizer: sanitizer reports name functions, as their suppressions do
     clang-tidy jq  # scripts/tidy.sh, in the host stage
     libgtest-dev
+    googletest  # its source, which a libc++ build compiles (cmake/LibcxxPackages.cmake)
     libgmock-dev
     libbenchmark-dev
     libbenchmark-tools python3-scipy  # compare.py and its U test, for bench.sh --binder
@@ -56,10 +58,7 @@ VM_PACKAGES=(
 ARMHF_PACKAGES=(
     g++-arm-linux-gnueabihf
     qemu-user
-    android-libutils-dev:armhf
-    android-liblog-dev:armhf
-    android-libbase-dev:armhf
-    android-libcutils-dev:armhf
+    libc6:armhf  # the Arm loader and glibc that plain qemu-arm runs programs on
     libgtest-dev:armhf
     libgmock-dev:armhf
     libtinyxml2-dev:armhf
@@ -79,19 +78,6 @@ install_packages() {
     fi
 }
 
-# The armhf libbacktrace loads 7z.so, and apt satisfies that with the amd64 p7zip-full. The armhf
-# build is extracted, not installed, where cmake/toolchain-armhf.cmake looks for it.
-fetch_armhf_7z() {
-    local dest="$1" tmp
-    if [ -f "$dest/usr/lib/p7zip/7z.so" ]; then return; fi
-    zelk_progress "set-up: fetching the armhf 7z.so (p7zip-full:armhf) for armhf libbacktrace"
-    tmp=$(mktemp -d)
-    (cd "$tmp" && apt-get download -qq p7zip-full:armhf)
-    mkdir -p "$dest"
-    dpkg-deb -x "$tmp"/p7zip-full_*_armhf.deb "$dest"
-    rm -rf "$tmp"
-}
-
 zelk_progress "set-up: updating apt's package lists, then installing what is missing"
 if ! dpkg --print-foreign-architectures | grep -qx armhf; then
     $SUDO dpkg --add-architecture armhf
@@ -100,7 +86,9 @@ $SUDO apt-get update -qq
 install_packages "${NATIVE_PACKAGES[@]}"
 install_packages "${ARMHF_PACKAGES[@]}"
 install_packages "${VM_PACKAGES[@]}"
-fetch_armhf_7z "$ROOT/build/.cache/p7zip-armhf"
+# The armhf build's libc++, extracted: it cannot be installed beside the amd64 one. (Its
+# system/core is built from source: Debian's armhf android-lib* packages use libstdc++.)
+bash "$ROOT/scripts/fetch/libcxx-armhf.sh"
 bash "$ROOT/scripts/fetch/android-source.sh"
 bash "$ROOT/vm/fetch.sh" --arch x86_64
 bash "$ROOT/vm/fetch.sh" --arch armhf

@@ -5,10 +5,12 @@
 #pragma once
 
 #ifdef __cplusplus
-// libc++ pulls these in transitively; Parcel.h and Binder.cpp use them without including them.
+// libc++ pulls these in transitively; Parcel.h, Binder.cpp and liblog use them without including
+// them.
 #include <atomic>
 #include <limits>
 #include <memory>
+#include <mutex>
 #endif
 
 // IPCThreadStateBase.cpp calls strerror without including <string.h>.
@@ -20,3 +22,14 @@
 #ifndef SIZE_T_MAX
 #define SIZE_T_MAX SIZE_MAX
 #endif
+
+// bionic's <limits.h> defines PAGE_SIZE (4096 on every 32-bit Android ABI); glibc's Arm headers
+// do not. libbase's cmsg.cpp uses it.
+#ifndef PAGE_SIZE
+#define PAGE_SIZE 4096
+#endif
+
+// glibc's <unistd.h> declares gettid() (noexcept) since 2.30, and cutils/threads.h declares it
+// again without an exception specification. clang accepts that (-Wmissing-exception-spec, off in
+// platform/CMakeLists.txt) only when glibc's declaration comes first, so it comes first here.
+#include <unistd.h>

@@ -4,6 +4,10 @@
 #   frameworks-native  android-platform-frameworks-native 1:10.0.0+r36 (libbinder,
 #                      libbinderthreadstate, servicemanager)
 #   libselinux         android-platform-external-libselinux 10.0.0+r36 (libselinux, libsepol)
+#   system-core        android-platform-tools 29.0.6 (system/core: liblog, libcutils, libutils,
+#                      libbase and the headers they need)
+#   tinyxml2           tinyxml2 9.0.0 (Debian's, for the conformance checker of the libc++ armhf
+#                      build, which cannot link Debian's libstdc++ build of it)
 # Usage: android-source.sh [NAME...]   (no NAME: all of them)
 #
 # The deb-src entries are the machine's own Debian sources made deb-src
@@ -18,14 +22,28 @@ CACHE="$ROOT/build/.cache"
 declare -A PACKAGE=(
     [frameworks-native]=android-platform-frameworks-native
     [libselinux]=android-platform-external-libselinux
+    [system-core]=android-platform-tools
+    [tinyxml2]=tinyxml2
 )
 declare -A VERSION=(
     [frameworks-native]=1:10.0.0+r36-1
     [libselinux]=10.0.0+r36-1
+    [system-core]=29.0.6-28
+    [tinyxml2]=9.0.0+dfsg-3.1
+)
+# Where a tarball holds far more than is needed: the folder of it that becomes build/.cache/NAME,
+# and the members of that folder to unpack (the rest stays in the tarball).
+declare -A FOLDER=(
+    [system-core]=android-platform-tools-29.0.6/system/core
+    [tinyxml2]=tinyxml2-9.0.0
+)
+declare -A MEMBERS=(
+    [system-core]="include liblog libcutils libutils base libsystem libbacktrace/include"
+    [tinyxml2]="tinyxml2.cpp tinyxml2.h LICENSE.txt"
 )
 
 names=("$@")
-if [ ${#names[@]} -eq 0 ]; then names=(frameworks-native libselinux); fi
+if [ ${#names[@]} -eq 0 ]; then names=(frameworks-native libselinux system-core tinyxml2); fi
 
 stamp() { echo "$CACHE/$1/.unpacked-${VERSION[$1]}"; }
 
@@ -35,7 +53,11 @@ for name in "${names[@]}"; do
         echo "fetch/android-source.sh: unknown source '$name' (known: ${!PACKAGE[*]})" >&2
         exit 2
     fi
-    if [ ! -f "$(stamp "$name")" ]; then wanted+=("$name"); fi
+    # The stamp names the members unpacked, so that a longer list unpacks again.
+    if [ ! -f "$(stamp "$name")" ] || [ "$(cat "$(stamp "$name")")" != "${MEMBERS[$name]:-}" ]
+    then
+        wanted+=("$name")
+    fi
 done
 if [ ${#wanted[@]} -eq 0 ]; then exit 0; fi
 # shellcheck source=scripts/lib/progress.sh
@@ -67,6 +89,13 @@ for name in "${wanted[@]}"; do
     dest="$CACHE/$name"
     rm -rf "$dest"
     mkdir -p "$dest"
-    tar -xf "$tarball" -C "$dest"
-    touch "$(stamp "$name")"
+    folder=${FOLDER[$name]:-}
+    if [ -n "$folder" ]; then
+        read -r -a members <<< "${MEMBERS[$name]}"
+        IFS=/ read -r -a depth <<< "$folder"
+        tar -xf "$tarball" -C "$dest" --strip-components=${#depth[@]} "${members[@]/#/$folder/}"
+    else
+        tar -xf "$tarball" -C "$dest"
+    fi
+    echo "${MEMBERS[$name]:-}" > "$(stamp "$name")"
 done

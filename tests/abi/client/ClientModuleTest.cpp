@@ -2,7 +2,8 @@
 // alone, and linked against the shared library: what it needs of the library's exported ABI.
 //  - the client path: getZelkServ() and both operations through the sp<IZelksvc> it returns;
 //  - a local implementation (BnInterface<IZelksvc>) defined here, which needs the exported
-//    vtable, VTT, typeinfo, constructors, destructors and destructor thunks;
+//    vtable, VTT, constructors, destructors and destructor thunks, and the typeinfo where the
+//    library is built with RTTI;
 //  - what its two destructor slots do when called as a module calls them.
 // The order of the virtual slots is the ABI baseline's (tests/abi/baseline), which abidiff
 // holds every build to.
@@ -64,12 +65,6 @@ void* const* vtableOf(const IZelksvc* object) {
     return *reinterpret_cast<void* const* const*>(object);
 }
 
-void* librarySymbol(const char* name) {
-    void* address = dlsym(RTLD_DEFAULT, name);
-    EXPECT_NE(address, nullptr) << name << ": " << dlerror();
-    return address;
-}
-
 class ClientModule : public testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -107,6 +102,15 @@ TEST(ClientImplementation, IsFoundByTheLibraryAsALocalObject) {
     EXPECT_EQ(intf->getTemperatureValues(), (std::vector<float>{20.5f, 21.5f}));
 }
 
+// Built with RTTI only (the x86-64 builds): with Soong's default -fno-rtti, as on a device, neither
+// this module nor the library has type information.
+#if defined(__GXX_RTTI)
+void* librarySymbol(const char* name) {
+    void* address = dlsym(RTLD_DEFAULT, name);
+    EXPECT_NE(address, nullptr) << name << ": " << dlerror();
+    return address;
+}
+
 TEST(ClientImplementation, TypeInformationCrossesTheModules) {
     sp<ClientZelksvc> local = new ClientZelksvc();
     IInterface* as_interface = local.get();
@@ -117,6 +121,7 @@ TEST(ClientImplementation, TypeInformationCrossesTheModules) {
     // The typeinfo this module names is the library's.
     EXPECT_EQ(static_cast<const void*>(&typeid(IZelksvc)), librarySymbol("_ZTI8IZelksvc"));
 }
+#endif
 
 TEST(ClientImplementation, IsDestroyedWithItsLastReference) {
     bool destroyed = false;
