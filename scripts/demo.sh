@@ -11,6 +11,11 @@
 #   scripts/demo.sh --binder --arch armhf [ARG]...
 #                                       the same built for 32-bit Arm, the device's architecture,
 #                                       in the 32-bit Arm binder VM
+#   scripts/demo.sh --binder --shape system [ARG]...
+#                                       the system shape: the same source built on libbinder's
+#                                       core variant, on /dev/binder with servicemanager, under
+#                                       the platform policy (the default, vendor, is the vendor
+#                                       library on /dev/vndbinder with vndservicemanager)
 #
 # Every option is checked before set-up, the build or a boot: a wrong one is a usage error
 # (exit 2).
@@ -26,6 +31,7 @@ ME=scripts/demo.sh
 DEMO_OPTIONS=(
     "--binder"
     "--arch x86_64|armhf"
+    "--shape vendor|system"
 )
 # zelk-hint's options, a trailing '=' on those that take a value: checked here, so that a wrong
 # one is found before the build; zelk-hint checks their values.
@@ -110,6 +116,11 @@ if [ "$opt_arch" = armhf ]; then
     BUILD="$BUILD-armhf"
     cross=(-DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-armhf.cmake")
 fi
+shape=()
+if [ "$opt_shape" = system ]; then
+    BUILD="$BUILD-system"
+    shape=(-DZELK_BINDER_SHAPE=system)
+fi
 
 # From the physical path: cmake takes a build folder's paths (and its programs' RUNPATH) from
 # the logical working folder when that leads to the same place.
@@ -124,7 +135,7 @@ zelk_progress "set-up (log: build/setup.log)"
 bash "$ROOT/scripts/setup.sh" > "$ROOT/build/setup.log" 2>&1 ||
     { cat "$ROOT/build/setup.log"; exit 1; }
 zelk_configure "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_BUILD_TESTS=OFF \
-    -DZELK_BINDER_TRANSPORT="$transport" "${cross[@]}"
+    -DZELK_BINDER_TRANSPORT="$transport" "${cross[@]}" "${shape[@]}"
 zelk_build_quietly "$BUILD"
 if [ "$transport" = inprocess ]; then
     exec "$BUILD/out/zelk-hint" "${hint_args[@]}"

@@ -38,8 +38,11 @@ else
     echo "test.sh: all stages passed: ${stages[*]}"
 fi
 
-# The closing line counts every ctest run of every stage together.
+# The closing line counts every ctest run of every stage together. ctest's "tests passed" counts
+# the skipped ones too; its list of the tests that did not run names each "(Skipped)".
 for stage in "${stages[@]}"; do cat "$LOGS/$stage.log"; done |
-    sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1 \2/p' |
-    awk '{ f += $1; t += $2 } END { if (t > 0) printf "ctest: %d passed, %d failed\n", t - f, f }'
+    sed -n -e 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/run \1 \2/p' \
+        -e 's/^[[:space:]]*[0-9]* - .* (Skipped)$/skipped/p' |
+    awk '$1 == "run" { f += $2; t += $3 } $1 == "skipped" { s++ }
+         END { if (t > 0) printf "ctest: %d passed, %d skipped, %d failed\n", t - f - s, s, f }'
 [ ${#failed[@]} -eq 0 ]

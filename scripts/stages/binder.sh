@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # The real platform: Android 10's libbinder and servicemanagers built from source, and the
 # cross-process suite and Android's own binder suites (platform/tests) run against them on the
-# kernel's binder driver, in the VM. Three legs, each with its own build folder and VM:
+# kernel's binder driver, in the VM. Five legs, each with its own build folder and VM:
 #
-#   x86_64      build/driver: the x86-64 build in the x86-64 VM
-#   armhf       build/driver-armhf: the 32-bit Arm build (the device's architecture) in the Arm VM
-#   asan-ubsan  build/driver-asan-ubsan: the x86-64 suite once more, with the library, Android
-#               10's libbinder and servicemanager, the service and the test programs built with
-#               AddressSanitizer and UndefinedBehaviorSanitizer (clang): a report ends its
-#               process, so the suite passes only with none
+#   x86_64         build/driver: the x86-64 build in the x86-64 VM
+#   armhf          build/driver-armhf: the 32-bit Arm build (the device's architecture) in the
+#                  Arm VM
+#   x86_64-system  build/driver-system: the system shape (-DZELK_BINDER_SHAPE=system: the core
+#                  libbinder on /dev/binder with servicemanager) in the x86-64 VM
+#   armhf-system   build/driver-armhf-system: the same in the Arm VM
+#   asan-ubsan     build/driver-asan-ubsan: the x86-64 suite once more, with the library, Android
+#                  10's libbinder and servicemanager, the service and the test programs built
+#                  with AddressSanitizer and UndefinedBehaviorSanitizer (clang): a report ends
+#                  its process, so the suite passes only with none
 #
-# The two architectures' legs run one batch of boots for the VM runner's own checks and one boot
-# for both suites.
+# The two architectures' vendor legs run one batch of boots for the VM runner's own checks and
+# one boot for both suites; the system legs one boot for the cross-process suite.
 #
 #   scripts/stages/binder.sh           every leg, side by side where the cores allow
 #   scripts/stages/binder.sh LEG       one leg alone, its output as it comes
@@ -22,6 +26,7 @@
 # when a leg fails, and names it.
 #
 # ZELK_BINDER_ARCHES: the architectures' legs (default "x86_64 armhf").
+# ZELK_BINDER_SHAPES: the shapes of the architectures' legs (default "vendor system").
 # ZELK_BINDER_SANITIZE: 0 leaves the asan-ubsan leg out (default 1).
 # ZELK_BINDER_GROWTH_HINTS: hints of the no-growth test (default 100,000 in the x86-64 run,
 # 20,000 in the Arm run; the sanitized run leaves the test out).
@@ -36,39 +41,49 @@ source "$ROOT/scripts/lib/cmake.sh"
 source "$ROOT/scripts/lib/memory.sh"
 cd "$ROOT"
 ME=scripts/stages/binder.sh
-ALL_LEGS=(x86_64 armhf asan-ubsan)
+ALL_LEGS=(x86_64 armhf x86_64-system armhf-system asan-ubsan)
 
-# The leg of architecture $1: build, the VM runner's checks, both suites in the VM.
+# The leg of architecture $1 and shape $2: build, the VM runner's checks (vendor shape), the
+# suites in the VM.
 arch_leg() {
-    local arch="$1" build cross=() nm=nm program header
+    local arch="$1" shape="$2" build cross=() nm=nm program header
     case "$arch" in
         x86_64) build="$ROOT/build/driver" ;;
         armhf)
             build="$ROOT/build/driver-armhf" nm=arm-linux-gnueabihf-nm
             cross=(-DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-armhf.cmake") ;;
     esac
+    [ "$shape" = vendor ] || build="$build-$shape"
 
-    echo "--- driver, $arch: $build"
+    echo "--- driver, $arch, the $shape shape: $build"
     zelk_configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_BINDER_TRANSPORT=driver \
-        "${cross[@]}"
+        -DZELK_BINDER_SHAPE="$shape" "${cross[@]}"
     zelk_build_quietly "$build"
     # The libbinder the suite runs on is the platform's own, with its driver-facing
-    # IPCThreadState.
+    # IPCThreadState; the core variant has the framework's interfaces the vendor one leaves out.
     "$nm" -DC "$build/out/libbinder.so" | grep " T android::IPCThreadState::transact("
+    if [ "$shape" = system ]; then
+        "$nm" -DC "$build/out/libbinder.so" | grep " T android::PermissionController::getService("
+    fi
 
-    echo "--- the VM runner, $arch"
-    bash "$ROOT/tests/vm/vm_runner_test.sh" --arch "$arch"
+    if [ "$shape" = vendor ]; then
+        echo "--- the VM runner, $arch"
+        bash "$ROOT/tests/vm/vm_runner_test.sh" --arch "$arch"
+    fi
 
-    echo "--- the cross-process suite, in the $arch VM"
+    echo "--- the cross-process suite, the $shape shape, in the $arch VM"
     if [ "$arch" = x86_64 ]; then
         bash vm/run.sh --timeout 1200 --share "$build" -- sh tests/binder/run-in-vm.sh "$build"
-        echo "--- binder.cost's guard, on doctored figures"
-        bash bench/binder/cost-guard-test.sh "$build/bench/binder/cost"
+        if [ "$shape" = vendor ]; then
+            echo "--- binder.cost's guard, on doctored figures"
+            bash bench/binder/cost-guard-test.sh "$build/bench/binder/cost"
+        fi
         return
     fi
     # What runs there is 32-bit Arm code throughout.
     for program in "$build"/out/*.so "$build"/out/*servicemanager "$build"/out/*_test \
                    "$build"/out/binder*Test "$build"/out/aosp_*; do
+        [ -e "$program" ] || continue  # the system shape has no AOSP suites
         header=$(readelf -h "$program")
         if ! grep -q 'Class: *ELF32' <<<"$header" || ! grep -q 'Machine: *ARM' <<<"$header"; then
             echo "not a 32-bit Arm file: $program" >&2
@@ -103,14 +118,21 @@ asan_ubsan_leg() {
 
 run_leg() {
     case "$1" in
-        x86_64 | armhf) arch_leg "$1" ;;
+        x86_64 | armhf) arch_leg "$1" vendor ;;
+        *-system) arch_leg "${1%-system}" system ;;
         asan-ubsan) asan_ubsan_leg ;;
     esac
 }
 
 legs=("$@")
 if [ ${#legs[@]} -eq 0 ]; then
-    read -ra legs <<<"${ZELK_BINDER_ARCHES:-x86_64 armhf}"
+    read -ra arches <<<"${ZELK_BINDER_ARCHES:-x86_64 armhf}"
+    read -ra shapes <<<"${ZELK_BINDER_SHAPES:-vendor system}"
+    for shape in "${shapes[@]}"; do
+        for arch in "${arches[@]}"; do
+            if [ "$shape" = vendor ]; then legs+=("$arch"); else legs+=("$arch-$shape"); fi
+        done
+    done
     if [ "${ZELK_BINDER_SANITIZE:-1}" != 0 ]; then legs+=(asan-ubsan); fi
 fi
 for leg in "${legs[@]}"; do

@@ -54,10 +54,13 @@ run()
 PYTHON
 )
 # mini-soong skips genrules (with a warning) and the generated_sources that name them: the
-# checker's genrule runs here, by its own command, and its output joins the checker's sources.
+# checker's genrule runs here, by its own command, and its output joins both checkers' sources
+# (the vendor shape's and the system shape's).
 bash "$ROOT/tools/zelksvc-conformance/wire-golden-text.sh" "$ROOT/tests/golden/wire-golden.txt" \
     > "$scratch/WireGoldenText.cpp"
-echo 'zelksvc-conformance_SRCS += WireGoldenText.cpp' >> "$scratch/Makefile"
+for checker in zelksvc-conformance zelksvc-conformance.system_ext; do
+    echo "${checker}_SRCS += WireGoldenText.cpp" >> "$scratch/Makefile"
+done
 
 # Flags given to make replace the Makefile's own (Debian's defaults, C++11). The platform's
 # headers are system headers, Android 10's binder headers first; bionic's

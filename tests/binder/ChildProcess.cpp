@@ -24,6 +24,8 @@ const char* contextOf(Domain domain) {
             return "u:r:zelksvc:s0";
         case Domain::kServiceManager:
             return "u:r:servicemanager:s0";
+        case Domain::kDebugRoot:
+            return "u:r:zelk_test_su:s0";
         case Domain::kCaller:
             break;
     }

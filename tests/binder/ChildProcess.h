@@ -14,9 +14,10 @@ namespace zelktest {
 
 // The SELinux domain a child starts in, where the binder VM enforces its policy
 // (tests/binder/sepolicy): the caller's own, the one of the service that registers "zelksvc" and
-// the other names the tests make up, or servicemanager's on /dev/binder. Elsewhere every child
-// runs as its caller.
-enum class Domain { kCaller, kService, kServiceManager };
+// the other names the tests make up, servicemanager's on /dev/binder, or a userdebug build's root
+// shell (su), where an integrator runs Android's own tools. Elsewhere every child runs as its
+// caller.
+enum class Domain { kCaller, kService, kServiceManager, kDebugRoot };
 
 class ChildProcess {
   public:

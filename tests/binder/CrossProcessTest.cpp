@@ -1,6 +1,7 @@
-// The library against Android 10's own libbinder and servicemanager on the kernel's binder
-// driver: the service is another process (zelksvc-service), found through vndservicemanager,
-// and it can really die. Runs where /dev/vndbinder exists, with vndservicemanager serving it.
+// The library against Android 10's own libbinder and service manager on the kernel's binder
+// driver: the service is another process (zelksvc-service), found through the shape's manager
+// (vndservicemanager on /dev/vndbinder, servicemanager on /dev/binder), and it can really die.
+// Runs in the binder VM, with that manager serving the shape's node.
 
 #include <signal.h>
 #include <stdio.h>
@@ -159,6 +160,27 @@ TEST_F(CrossProcess, SkippedHintsSendNothing) {
               std::string::npos)
             << zelktest::readFile(output);
     EXPECT_TRUE(received().empty());
+}
+
+// Android's own service tool (vndservice on the vendor shape, service on the system shape), as
+// an integrator checks a device from a userdebug build's root shell: it lists the name with its
+// interface, and calls it by code.
+TEST_F(CrossProcess, ServiceToolListsAndCallsTheService) {
+    startService({"--temperatures", "36.5"});
+    auto run = [](const std::vector<std::string>& args) {
+        const std::string output = zelktest::scratchFile("service-tool");
+        std::vector<std::string> argv{ZELK_SERVICE_TOOL_PROGRAM};
+        argv.insert(argv.end(), args.begin(), args.end());
+        ChildProcess tool(argv, output, zelktest::Domain::kDebugRoot);
+        EXPECT_EQ(tool.wait(), 0) << zelktest::readFile(output);
+        return zelktest::readFile(output);
+    };
+    const std::string listed = run({"list"});
+    EXPECT_NE(listed.find("\tzelksvc: [Zelksvc]\n"), std::string::npos) << listed;
+    // getTemperatureValues' reply as the tool dumps it, a 32-bit word at a time: the count 1 and
+    // 36.5f (0x42120000).
+    const std::string reply = run({"call", "zelksvc", "2"});
+    EXPECT_NE(reply.find("Result: Parcel(00000001 42120000 "), std::string::npos) << reply;
 }
 
 // ---------------------------------------------------------------------------------------------

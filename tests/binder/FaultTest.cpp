@@ -317,7 +317,7 @@ TEST_F(PlatformRules, GetServiceRetriesForFiveSeconds) {
 // stopped while the manager and the service come up, so it cannot look before the name is in.
 TEST_F(PlatformRules, HostStartedBeforeTheManagerDeliversOnceItIsUp) {
     const char* driver = "/dev/binder";
-    if (access(driver, R_OK | W_OK) != 0) GTEST_SKIP() << "no " << driver;
+    ZELK_REQUIRE_BINDER_DEVICE(driver);
     const std::string hostOutput = zelktest::scratchFile("host-on-binder");
     ChildProcess host({ZELK_HOST_ON_DRIVER_PROGRAM, driver, infoOf(4242)}, hostOutput);
     ASSERT_TRUE(host.started());

@@ -1,5 +1,6 @@
 // What the cross-process tests share: zelksvc-service as a child process with its synced record of the
-// hints it received, and the registry's view of the "zelksvc" name on /dev/vndbinder.
+// hints it received, and the registry's view of the "zelksvc" name on the shape's node
+// (BinderShape.h).
 
 #ifndef ZELK_TESTS_BINDER_SERVICE_FIXTURE_H
 #define ZELK_TESTS_BINDER_SERVICE_FIXTURE_H
@@ -23,6 +24,7 @@
 #include <cutils/properties.h>
 #include <utils/String16.h>
 
+#include "BinderShape.h"
 #include "ChildProcess.h"
 #include "IZelksvc.h"
 
@@ -83,9 +85,7 @@ inline double percentile(std::vector<double> samples, double q) {
 class ServiceFixture : public testing::Test {
   protected:
     void SetUp() override {
-        if (access("/dev/vndbinder", R_OK | W_OK) != 0) {
-            GTEST_SKIP() << "no /dev/vndbinder: the suite runs in the binder VM";
-        }
+        ZELK_REQUIRE_BINDER_DEVICE(kBinderDevice);
         ASSERT_EQ(property_set("ro.vendor.zelk.enable", "true"), 0);
         ASSERT_TRUE(waitForRegistration(false)) << "a zelksvc from an earlier test is still up";
     }

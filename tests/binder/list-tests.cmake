@@ -3,7 +3,10 @@
 #
 #   cmake -DBUILD=BUILD -DOUT=FILE -P tests/binder/list-tests.cmake
 #
-# One line per test, shell-quoted words: NAME TIMEOUT WORKING_DIRECTORY PROGRAM [ARG]...
+# One line per test, shell-quoted words:
+#   NAME TIMEOUT WORKING_DIRECTORY LABELS SKIP_RETURN_CODE SKIP_PATTERN PROGRAM [ARG]...
+# LABELS comma-separated, SKIP_PATTERN the entry's SKIP_REGULAR_EXPRESSIONs as one grep pattern
+# (each one a basic regular expression as well); both skip fields may be empty.
 # The cross-compiling emulator that ctest puts first (qemu-arm) is left out: the program is the
 # first word inside BUILD.
 cmake_minimum_required(VERSION 3.19)
@@ -29,6 +32,9 @@ foreach(i RANGE ${last})
     string(JSON name GET "${json}" tests ${i} name)
     set(timeout 300)
     set(workdir "${BUILD}")
+    set(labels "")
+    set(skip_code "")
+    set(skip_pattern "")
     string(JSON nprops ERROR_VARIABLE none LENGTH "${json}" tests ${i} properties)
     if(NOT none AND nprops GREATER 0)
         math(EXPR plast "${nprops} - 1")
@@ -39,6 +45,21 @@ foreach(i RANGE ${last})
                 string(REGEX REPLACE "\\..*" "" timeout "${pvalue}")
             elseif(pname STREQUAL "WORKING_DIRECTORY")
                 set(workdir "${pvalue}")
+            elseif(pname STREQUAL "SKIP_RETURN_CODE")
+                set(skip_code "${pvalue}")
+            elseif(pname STREQUAL "LABELS" OR pname STREQUAL "SKIP_REGULAR_EXPRESSION")
+                set(values "")
+                string(JSON nvalues LENGTH "${json}" tests ${i} properties ${p} value)
+                math(EXPR vlast "${nvalues} - 1")
+                foreach(v RANGE ${vlast})
+                    string(JSON value GET "${json}" tests ${i} properties ${p} value ${v})
+                    list(APPEND values "${value}")
+                endforeach()
+                if(pname STREQUAL "LABELS")
+                    list(JOIN values "," labels)
+                else()
+                    list(JOIN values "\\|" skip_pattern)
+                endif()
             endif()
         endforeach()
     endif()
@@ -58,6 +79,9 @@ foreach(i RANGE ${last})
     endif()
     shell_quote(qname "${name}")
     shell_quote(qdir "${workdir}")
-    string(APPEND lines "${qname} ${timeout} ${qdir}${words}\n")
+    shell_quote(qlabels "${labels}")
+    shell_quote(qcode "${skip_code}")
+    shell_quote(qpattern "${skip_pattern}")
+    string(APPEND lines "${qname} ${timeout} ${qdir} ${qlabels} ${qcode} ${qpattern}${words}\n")
 endforeach()
 file(WRITE "${OUT}" "${lines}")

@@ -1,10 +1,18 @@
 #!/bin/sh
-# Guest side of the cross-process suite: loads the build's SELinux policy (BUILD/selinux, the
-# vendor policy over the tests' base) and enforces it, starts vndservicemanager on /dev/vndbinder
-# as the context manager in its domain, runs the driver build's tests one at a time against it,
-# and ends it by its pid. The tests run in the hint host's test domain (zelk_test_host), Android's
-# own suites (aosp.*) in theirs (aosp_binder_test). /dev/binder is left without a manager: the
-# tests that need one there start their own (binder.faults, aosp.binderDriverInterfaceTest).
+# Guest side of the cross-process suite, for the shape the build holds (BUILD/binder-shape):
+#
+#   shape    node            manager (its domain)   contexts it reads
+#   vendor   /dev/vndbinder  vndservicemanager      /vendor/etc/selinux/vndservice_contexts
+#   system   /dev/binder     servicemanager         /system/etc/selinux/plat_service_contexts
+#
+# Loads the build's SELinux policy (BUILD/selinux, the shape's policy over the tests' base) and
+# enforces it, starts the shape's manager on its node as the context manager in its domain, runs
+# the build's tests one at a time against it, and ends it by its pid. The tests run in the hint
+# host's test domain (zelk_test_host), Android's own suites (label aosp) in theirs
+# (aosp_binder_test). On the vendor shape /dev/binder is left without a manager: the tests that
+# need one there start their own (binder.faults, aosp.binderDriverInterfaceTest).
+# ZELK_BINDER_IN_VM=1 tells the tests that they are in the VM, where a node they cannot use is a
+# failure, not a skip.
 # Runs inside the binder VM, with BUILD shared writable:
 #
 #   vm/run.sh --share BUILD -- sh tests/binder/run-in-vm.sh BUILD [CTEST_ARG]...
@@ -12,8 +20,8 @@
 #
 # The first runs the build's ctest entries under ctest. With --tests, the tests in LIST (written
 # on the host by tests/binder/list-tests.cmake) run directly, for a guest where the host's ctest
-# cannot run: each in its folder, under its time bound, its output shown when it fails. Only
-# busybox applets are used then.
+# cannot run: each in its folder, under its time bound, its output shown when it fails, a skip
+# told by ctest's own rules (its skip code or pattern). Only busybox applets are used then.
 set -eu
 list=""
 if [ "${1:-}" = --tests ]; then
@@ -24,18 +32,25 @@ build="${1:?usage: run-in-vm.sh BUILD [CTEST_ARG]... | run-in-vm.sh --tests LIST
 shift
 # Absolute: the tests run in folders of their own and find the scratch folder by this path.
 build=$(cd "$build" && pwd -P)
-device=/dev/vndbinder
+shape=$(cat "$build/binder-shape" 2>/dev/null || true)
+case "$shape" in
+    vendor) device=/dev/vndbinder manager=vndservicemanager ;;
+    system) device=/dev/binder manager=servicemanager ;;
+    *) echo "run-in-vm.sh: $build/binder-shape names no shape (a driver build writes it)" >&2
+       exit 2 ;;
+esac
 [ -e "$device" ] || { echo "run-in-vm.sh: no $device here (run it in the binder VM)" >&2; exit 2; }
 
 here=$(cd "$(dirname "$0")" && pwd -P)
 selinux_sh="$here/../../vm/selinux.sh"
 # Run as sh "$selinux_sh": the path stays one word, and $! of a run in the background is the
 # program's pid (a shell function there would be a subshell of its own).
+echo "run-in-vm.sh: the $shape shape: $manager on $device, the policy $build/selinux"
 sh "$selinux_sh" enforce "$build/selinux"
-sh "$selinux_sh" run vndservicemanager "$build/out/vndservicemanager" "$device" \
-    > "$build/vndservicemanager.log" 2>&1 &
-manager=$!
-trap 'kill "$manager" 2>/dev/null || true' EXIT
+sh "$selinux_sh" run "$manager" "$build/out/$manager" "$device" > "$build/$manager.log" 2>&1 &
+manager_pid=$!
+trap 'kill "$manager_pid" 2>/dev/null || true' EXIT
+export ZELK_BINDER_IN_VM=1
 
 export ZELK_BINDER_SCRATCH="$build/scratch"
 rm -rf "$ZELK_BINDER_SCRATCH"
@@ -45,29 +60,40 @@ if [ -z "$list" ]; then
     status=0
     sh "$selinux_sh" run zelk_test_host ctest --test-dir "$build" --output-on-failure \
         --timeout 300 -LE aosp "$@" || status=$?
-    sh "$selinux_sh" run aosp_binder_test ctest --test-dir "$build" --output-on-failure \
-        --timeout 300 -L aosp "$@" || status=$?
+    if [ "$shape" = vendor ]; then  # Android's own suites are the vendor shape's build's
+        sh "$selinux_sh" run aosp_binder_test ctest --test-dir "$build" --output-on-failure \
+            --timeout 300 -L aosp "$@" || status=$?
+    fi
     exit $status
 fi
 
-# Serial too. Each line: NAME TIMEOUT FOLDER PROGRAM [ARG]..., shell-quoted.
+# Serial too. Each line, shell-quoted words:
+#   NAME TIMEOUT FOLDER LABELS SKIP_CODE SKIP_PATTERN PROGRAM [ARG]...
+# LABELS comma-separated; SKIP_CODE and SKIP_PATTERN (a grep pattern) may be empty.
 [ -f "$list" ] || { echo "run-in-vm.sh: no test list $list" >&2; exit 2; }
 total=$(grep -c . "$list" || true)
-n=0 nfailed=0 failed=""
+n=0 nfailed=0 failed="" skipped=""
 while IFS= read -r line; do
     [ -n "$line" ] || continue
     eval "set -- $line"
-    name=$1 timeout=$2 folder=$3
-    shift 3
+    name=$1 timeout=$2 folder=$3 labels=$4 skip_code=$5 skip_pattern=$6
+    shift 6
     n=$((n + 1))
     log="$ZELK_BINDER_SCRATCH/test-$n.log"
     start=$(date +%s)
     status=0
-    case "$name" in aosp.*) domain=aosp_binder_test ;; *) domain=zelk_test_host ;; esac
+    # The domain by label, as the ctest run above picks it.
+    case ",$labels," in *,aosp,*) domain=aosp_binder_test ;; *) domain=zelk_test_host ;; esac
     (cd "$folder" && exec sh "$selinux_sh" run "$domain" timeout "$timeout" "$@") > "$log" 2>&1 \
         < /dev/null || status=$?
     seconds=$(($(date +%s) - start))
-    if [ "$status" = 0 ]; then
+    if { [ -n "$skip_code" ] && [ "$status" = "$skip_code" ]; } ||
+       { [ -n "$skip_pattern" ] && grep -q -- "$skip_pattern" "$log"; }; then
+        printf '%2d/%d Test: %-32s Skipped %4d s\n' "$n" "$total" "$name" "$seconds"
+        cat "$log"
+        skipped="$skipped
+$(printf '\t%3d - %s (Skipped)' "$n" "$name")"
+    elif [ "$status" = 0 ]; then
         printf '%2d/%d Test: %-32s Passed  %4d s\n' "$n" "$total" "$name" "$seconds"
     else
         [ "$status" != 143 ] || status="143 (timed out after $timeout s)"
@@ -81,6 +107,8 @@ done < "$list"
 # ctest's own summary line, which scripts/test.sh counts.
 percent=$(( (total - nfailed) * 100 / (total > 0 ? total : 1) ))
 echo "$percent% tests passed, $nfailed tests failed out of $total"
+# And its list of skipped tests, which scripts/test.sh counts apart from the passed ones.
+[ -z "$skipped" ] || printf 'The following tests did not run:%s\n' "$skipped"
 if [ -n "$failed" ]; then
     echo "Failed:$failed"
     exit 1

@@ -1,33 +1,54 @@
 #!/bin/sh
-# binder.selinux: what the library does when a rule of the vendor policy (sepolicy/) is missing,
-# and that no domain without the server attribute can pose as the service. In the binder VM,
-# under tests/binder/run-in-vm.sh (policy enforced, vndservicemanager up), as the hint host's test
-# domain: each case loads the policy less one rule in place of the full one (no new boot), starts
-# zelksvc-service in its domain and a hint from zelk-hint, and checks the hint's result, the
-# library's line and the denial. The full policy is loaded again at the end. Busybox applets
-# only, for the 32-bit Arm guest.
+# binder.selinux: what the library does when a rule of our policy (sepolicy/) is missing, that no
+# domain without the server attribute can pose as the service, and how the checker runs from a
+# device's shell. The same cases on both shapes (BUILD/binder-shape): vendor, on /dev/vndbinder
+# with vndservicemanager; system, on /dev/binder with servicemanager.
+#
+# In the binder VM, under tests/binder/run-in-vm.sh (policy enforced, the shape's manager up), as
+# the hint host's test domain: each case loads the policy less one rule in place of the full one
+# (no new boot), starts zelksvc-service in its domain and a hint from zelk-hint, and checks the
+# hint's result, the library's line and the denial. The full policy is loaded again at the end,
+# and when the run is interrupted or ended (INT, TERM), which the last case checks. Outside an enforcing VM it exits 77,
+# ctest's skip. Busybox applets only, for the 32-bit Arm guest.
 #
 #   selinux-rules.sh BUILD VM_SELINUX_SH
 set -eu
-build="${1:?usage: selinux-rules.sh BUILD VM_SELINUX_SH}"
-selinux_sh="${2:?usage: selinux-rules.sh BUILD VM_SELINUX_SH}"
-# Run as sh "$selinux_sh": the path stays one word, and $! of a run in the background is the
-# program's pid (a shell function there would be a subshell of its own).
+usage="usage: selinux-rules.sh BUILD VM_SELINUX_SH"
+build="${1:?$usage}" selinux_sh="${2:?$usage}"
 if [ "$(cat /sys/fs/selinux/enforce 2>/dev/null)" != 1 ]; then
     echo "SKIP: SELinux is not enforcing here (the test runs in the binder VM)"
-    exit 0
+    exit 77
 fi
+# (in the foreground only: in the background a function is a subshell, and $! would be its pid)
+selinux() { sh "$selinux_sh" "$@"; }
+
+# What differs between the shapes: the manager, and the device node the host's libbinder opens.
+shape=$(cat "$build/binder-shape" 2>/dev/null || echo vendor)
+case "$shape" in
+    vendor) manager=vndservicemanager node_type=vndbinder_device ;;
+    system) manager=servicemanager node_type=binder_device ;;
+    *) echo "selinux-rules.sh: unknown shape '$shape' in $build/binder-shape" >&2; exit 1 ;;
+esac
 out="$build/out" policy="$build/selinux/sepolicy"
-manager_log="$build/vndservicemanager.log"
+manager_log="$build/$manager.log"
 scratch="${ZELK_BINDER_SCRATCH:-/tmp}/selinux-rules"
 rm -rf "$scratch"
 mkdir -p "$scratch"
 info=com.example.app/com.example.app:ui/1.0/4242
-failures=0 service=""
-trap '[ -z "$service" ] || kill -9 "$service" 2>/dev/null; sh "$selinux_sh" load "$policy"' EXIT
+failures=0 service="" real="" pause=""
+echo "binder.selinux: the $shape shape, $manager, policy $policy"
+
+# Whatever ends the run, the next test in this boot runs under the full policy.
+restore() {
+    for pid in $service $real $pause; do kill -9 "$pid" 2>/dev/null || true; done
+    selinux load "$policy"
+}
+trap restore EXIT
+trap 'restore; trap - EXIT; exit 130' INT
+trap 'restore; trap - EXIT; exit 143' TERM
 
 fail() {
-    echo "FAIL [$case]: $*"
+    echo "FAIL [$shape, $case]: $*"
     failures=$((failures + 1))
 }
 # expect_line FILE TEXT...: FILE has a line holding every TEXT.
@@ -38,10 +59,8 @@ expect_line() {
     for text in "$@"; do found=$(printf '%s\n' "$found" | grep -F -- "$text" || true); done
     [ -n "$found" ] || { fail "no line with: $* in $(basename "$file"):"; sed 's/^/    /' "$file"; }
 }
-# What the kernel and vndservicemanager logged since the case began.
-since() { # FILE MARK -> lines after the first MARK
-    tail -n +"$(($2 + 1))" "$1"
-}
+# manager_since MARK: the manager's log after its first MARK lines.
+manager_since() { tail -n +"$(($1 + 1))" "$manager_log"; }
 
 # start_service DOMAIN [ARG]...: zelksvc-service in DOMAIN; waits for it to register or to end.
 # Sets $service (its pid, or empty once it ended) and $service_log.
@@ -52,7 +71,8 @@ start_service() {
     sh "$selinux_sh" run "$domain" "$out/zelksvc-service" "$@" > "$service_log" 2>&1 &
     service=$!
     tries=0
-    while ! grep -q registered "$service_log"; do
+    # (the background shell may not have made the log file yet)
+    while ! grep -q registered "$service_log" 2>/dev/null; do
         if ! kill -0 "$service" 2>/dev/null; then
             wait "$service" && service_status=0 || service_status=$?
             service=""
@@ -64,13 +84,28 @@ start_service() {
         sleep 0.01
     done
 }
+# stop_service: ends the registered service and waits (5 s at most) for the manager to log that
+# it dropped the name, so that the next case may register it again.
 stop_service() {
     [ -n "$service" ] || return 0
+    mark=$(wc -l < "$manager_log")
     kill -9 "$service" 2>/dev/null || true
     wait "$service" 2>/dev/null || true
     service=""
-    # vndservicemanager drops the name once the driver reports the death.
-    sleep 0.2
+    tries=0
+    until manager_since "$mark" | grep -q -F "service 'zelksvc' died"; do
+        tries=$((tries + 1))
+        [ $tries -le 500 ] || { fail "$manager never logged that zelksvc died"; return; }
+        sleep 0.01
+    done
+}
+# run_logged LOG DOMAIN PROGRAM [ARG]...: PROGRAM in DOMAIN, its output in LOG, its status in
+# $status.
+run_logged() {
+    log=$1
+    shift
+    status=0
+    selinux run "$@" > "$log" 2>&1 || status=$?
 }
 # hint: zelk-hint (this domain: the host attribute) sends one hint; its output in $hint_log.
 hint() {
@@ -78,18 +113,32 @@ hint() {
     hint_status=0
     "$out/zelk-hint" --no-service --enable "$info" > "$hint_log" 2>&1 || hint_status=$?
 }
-begin() { # CASE POLICY
+# begin CASE POLICY: loads POLICY and marks where the case's log lines begin: a line of its own in
+# the kernel's log (a count of dmesg's lines stops growing once the ring buffer is full), the
+# line count of the manager's log file.
+begin() {
     case=$1
-    sh "$selinux_sh" load "$2"
-    kernel_mark=$(dmesg | wc -l)
+    selinux load "$2"
+    kernel_mark="binder.selinux: $shape $case $$ $(cat /proc/uptime)"
+    echo "$kernel_mark" > /dev/kmsg
     manager_mark=$(wc -l < "$manager_log")
+    # The second run of the "terminated" case waits here to be ended (wait, unlike a foreground
+    # sleep, lets the trap run at once).
+    if [ "${ZELK_SELINUX_RULES_PAUSE:-}" = "$case" ]; then
+        : > "$scratch/paused"
+        sleep 600 &
+        pause=$!
+        wait "$pause"
+    fi
 }
 denied() { # where (kernel|manager) TEXT...: the denial was logged since the case began
     where=$1
     shift
-    if [ "$where" = kernel ]; then dmesg > "$scratch/$case.all"; mark=$kernel_mark
-    else cp "$manager_log" "$scratch/$case.all"; mark=$manager_mark; fi
-    since "$scratch/$case.all" "$mark" > "$scratch/$case.$where.log"
+    if [ "$where" = kernel ]; then
+        dmesg | awk -v mark="$kernel_mark" 'seen; index($0, mark) { seen = 1 }'
+    else
+        manager_since "$manager_mark"
+    fi > "$scratch/$case.$where.log"
     expect_line "$scratch/$case.$where.log" "avc:  denied" "$@" "permissive=0"
 }
 
@@ -125,14 +174,15 @@ expect_line "$hint_log" "perf_hint_zelk(\"$info\") = 0"
 expect_line "$hint_log" "zelksvc not alive"
 stop_service
 
-# Without vndbinder_use the host may not open /dev/vndbinder, and libbinder ends the process
-# (ProcessState cannot run without its driver) before the library can answer.
-begin no-vndbinder "$policy.no-vndbinder"
+# Without the shape's binder_use (vndbinder_use) the host may not open its binder node, and
+# libbinder ends the process (ProcessState cannot run without its driver) before the library can
+# answer.
+begin no-binder-use "$policy.no-binder-use"
 start_service zelksvc
 hint
 [ "$hint_status" != 0 ] || fail "zelk-hint ended with status 0"
 expect_line "$hint_log" "Binder driver could not be opened"
-denied kernel "scontext=u:r:zelk_test_host:s0" "tcontext=u:object_r:vndbinder_device:s0" \
+denied kernel "scontext=u:r:zelk_test_host:s0" "tcontext=u:object_r:$node_type:s0" \
     "tclass=chr_file"
 stop_service
 
@@ -153,14 +203,58 @@ service=""
 start_service zelk_test_intruder
 [ -z "$service" ] || { fail "the intruder took \"zelksvc\" over"; stop_service; }
 expect_line "$service_log" "cannot register \"zelksvc\""
-service=$real service_log=$real_log
+service=$real service_log=$real_log real=""
 hint
 expect_line "$hint_log" "perf_hint_zelk(\"$info\") = -1"
 expect_line "$scratch/intruder.record" "pid=4242"
+
+# The checker from a device's shell (docs/device-integration.md, "Checking a device"), the service
+# still up. As su on a userdebug build (adb root; permissive there) it runs its checks. As the
+# shell of a user build it gets no further than its binder: the shell may not open
+# /dev/vndbinder, and libbinder ends the checker; on /dev/binder the shell may not look the name
+# up, so the checker finds no service.
+case=checker-as-su
+run_logged "$scratch/$case.log" zelk_test_su "$out/zelksvc-conformance" \
+    --check interface-descriptor,set-app-info
+[ "$status" = 0 ] || fail "zelksvc-conformance ended with status $status"
+expect_line "$scratch/$case.log" "3 passed, 0 failed"
+case=checker-as-shell
+run_logged "$scratch/$case.log" zelk_test_shell "$out/zelksvc-conformance" \
+    --check interface-descriptor
+case "$shape" in
+    vendor)
+        [ "$status" != 0 ] || fail "zelksvc-conformance ended with status 0"
+        expect_line "$scratch/$case.log" "Binder driver could not be opened" ;;
+    system)
+        [ "$status" = 2 ] || fail "zelksvc-conformance ended with status $status, not 2"
+        expect_line "$scratch/$case.log" "FAIL registered: zelksvc not alive" ;;
+esac
+stop_service
+
+# Ended by TERM in the middle of a case (a timeout), a run leaves the full policy loaded for the
+# tests after it: a second run of this script, ended while its policy lacks find, then a hint,
+# which needs find.
+case=terminated
+nested="$scratch/$case"
+ZELK_SELINUX_RULES_PAUSE=no-find ZELK_BINDER_SCRATCH="$nested" \
+    sh "$0" "$build" "$selinux_sh" > "$scratch/$case.log" 2>&1 &
+nested_pid=$!
+tries=0
+until [ -e "$nested/selinux-rules/paused" ] || [ $tries -gt 1000 ]; do
+    tries=$((tries + 1))
+    sleep 0.01
+done
+kill -TERM "$nested_pid"
+wait "$nested_pid" && status=0 || status=$?
+[ "$status" = 143 ] || fail "the second run ended by TERM with status $status, not 143"
+start_service zelksvc
+hint
+expect_line "$hint_log" "perf_hint_zelk(\"$info\") = -1"
 stop_service
 
 if [ $failures -gt 0 ]; then
-    echo "binder.selinux: $failures failed"
+    echo "binder.selinux ($shape shape): $failures failed"
     exit 1
 fi
-echo "binder.selinux: every missing rule and the intruder as expected"
+echo "binder.selinux ($shape shape): every missing rule, the intruder, the checker and a run" \
+    "ended by TERM as expected"

@@ -70,6 +70,7 @@ bad() { # MESSAGE ARG...
     run_demo "$@"
     if [ "$status" = 2 ] && [[ "$err" == *"scripts/demo.sh: $message"* ]] &&
        [[ "$err" == *"usage: scripts/demo.sh [--binder] [--arch x86_64|armhf] "* ]] &&
+       [[ "$err" == *" [--shape vendor|system] "* ]] &&
        [ ! -s "$CALLS" ]; then
         ok=yes
     fi
@@ -86,6 +87,8 @@ bad "unknown option '--arch=armhf'" --binder --arch=armhf
 bad "--arch needs --binder" --arch armhf
 bad "--arch takes x86_64 or armhf, not 'mips'" --binder --arch mips
 bad "--arch takes x86_64 or armhf, not ''" --binder --arch
+bad "--shape needs --binder" --shape system
+bad "--shape takes vendor or system, not 'core'" --binder --shape core
 bad "option '--temperatures' needs a value" --binder --temperatures
 bad "option '--property' needs a value" --enable --property
 
@@ -112,6 +115,9 @@ for DIR in "$CHECKOUT" "$WORK/link"; do
     build+=-armhf
     vm="--timeout|300|--share|$build|--|sh|tools/zelk-hint/binder-demo.sh|$build/out"
     good run.sh "--arch|armhf|$vm" --arch armhf --binder
+    build+=-system
+    vm="--timeout|300|--share|$build|--|sh|tools/zelk-hint/binder-demo.sh|$build/out"
+    good run.sh "--arch|armhf|$vm" --arch armhf --binder --shape system
     folders=$(awk '$0 == "cmake" || $0 == "run.sh" { getline; print }' "$CALLS" | sort -u)
     report "cmake and the VM run in the checkout's physical path (from ${DIR#"$WORK"/})" \
         "$([ "$folders" = "$CHECKOUT" ] && echo yes)" "     they ran in: $folders"

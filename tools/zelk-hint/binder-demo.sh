@@ -1,10 +1,11 @@
 #!/bin/sh
-# Guest side of the demo in the binder VM: three processes on the kernel's binder driver.
-# vndservicemanager serves /dev/vndbinder, zelksvc-service registers "zelksvc" with it, and
-# zelk-hint (the hint host) loads libzelksvc.so and sends the hints, under SELinux enforcing the
-# build's policy (OUT/../selinux: the vendor policy in sepolicy/ over the tests' base), each in its
-# domain. Runs inside the binder VM, OUT given by a path the guest sees (scripts/demo.sh shares
-# the build folder by its physical path):
+# Guest side of the demo in the binder VM: three processes on the kernel's binder driver, in the
+# build's shape (OUT/../binder-shape). The shape's manager serves its node (vendor:
+# vndservicemanager on /dev/vndbinder; system: servicemanager on /dev/binder), zelksvc-service
+# registers "zelksvc" with it, and zelk-hint (the hint host) loads libzelksvc.so and sends the
+# hints, under SELinux enforcing the build's policy (OUT/../selinux: the shape's policy from
+# sepolicy/ over the tests' base), each in its domain. Runs inside the binder VM, OUT given by a
+# path the guest sees (scripts/demo.sh shares the build folder by its physical path):
 #
 #   vm/run.sh [--arch armhf] -- sh tools/zelk-hint/binder-demo.sh OUT [ZELK_HINT_ARG]...
 #
@@ -12,11 +13,17 @@
 #
 # The arguments are zelk-hint's. --no-service leaves the service out; --temperatures LIST is
 # served by the service as well. With none, the one sample hint zelk-hint sends by default.
-# With the service, zelksvc-conformance checks it last (its per-transaction lines hidden then).
+# With the service, zelksvc-conformance checks it last (its per-transaction lines hidden then),
+# and on the system shape Android's `service` tool lists the manager's names and calls it.
 set -eu
 out="${1:?usage: binder-demo.sh OUT [ZELK_HINT_ARG]...}"
 shift
-device=/dev/vndbinder
+shape=$(cat "$out/../binder-shape" 2>/dev/null || true)
+case "$shape" in
+    vendor) device=/dev/vndbinder manager=vndservicemanager policy_source=sepolicy/vendor/ ;;
+    system) device=/dev/binder manager=servicemanager policy_source=sepolicy/platform/ ;;
+    *) echo "binder-demo.sh: $out/../binder-shape names no shape" >&2; exit 2 ;;
+esac
 [ -e "$device" ] || { echo "binder-demo.sh: no $device here (run it in the binder VM)" >&2; exit 2; }
 [ -d "$out" ] || { echo "binder-demo.sh: no folder $out here" >&2; exit 2; }
 [ $# -gt 0 ] || set -- --enable com.example.app/com.example.app:ui/1.0/1234
@@ -36,16 +43,16 @@ trap 'for pid in $pids; do kill "$pid" 2>/dev/null || true; done' EXIT
 selinux_sh="$(cd "$(dirname "$0")" && pwd -P)/../../vm/selinux.sh"
 # Run as sh "$selinux_sh": the path stays one word, and $! of a run in the background is the
 # program's pid (a shell function there would be a subshell of its own).
-# ZELK_DEMO_MANAGER=running: the caller already enforces the policy and its vndservicemanager
-# serves the device (the binder suite's, which checks the demo's output).
+# ZELK_DEMO_MANAGER=running: the caller already enforces the policy and its manager serves the
+# device (the binder suite's, which checks the demo's output).
 if [ "${ZELK_DEMO_MANAGER:-}" != running ]; then
     policy="$(dirname "$out")/selinux"
     sh "$selinux_sh" enforce "$policy"
-    echo "[demo] SELinux enforcing, policy $policy/sepolicy (the vendor policy sepolicy/ over" \
-         "tests/binder/sepolicy/)"
-    sh "$selinux_sh" run vndservicemanager "$out/vndservicemanager" "$device" &
+    echo "[demo] the $shape shape: SELinux enforcing, policy $policy/sepolicy (the $shape" \
+         "policy $policy_source over tests/binder/sepolicy/)"
+    sh "$selinux_sh" run "$manager" "$out/$manager" "$device" &
     pids="$!"
-    echo "[demo] vndservicemanager serves $device (pid $!)"
+    echo "[demo] $manager serves $device (pid $!)"
 fi
 
 if [ "$start_service" = yes ]; then
@@ -83,5 +90,10 @@ if [ "$start_service" = yes ]; then
     : > "$hidden"
     echo "[demo] zelksvc-conformance checks the service against the wire contract"
     sh "$selinux_sh" run zelk_test_host "$out/zelksvc-conformance" || status=$?
+    if [ "$shape" = system ]; then
+        echo "[demo] Android's service tool, as a userdebug build's su: the names, and code 2"
+        sh "$selinux_sh" run zelk_test_su "$out/service" list || status=$?
+        sh "$selinux_sh" run zelk_test_su "$out/service" call zelksvc 2 || status=$?
+    fi
 fi
 exit "$status"

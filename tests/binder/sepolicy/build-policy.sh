@@ -1,47 +1,94 @@
 #!/usr/bin/env bash
-# Compiles the binder VM's policy: the vendor policy (sepolicy/) over this folder's test base,
-# through m4 and checkpolicy, as Android's build joins its policy files. Writes into OUT:
+# Compiles the binder VM's policy for one shape: our policy (sepolicy/) over this folder's test
+# base, through m4 and checkpolicy, as Android's build joins its policy files.
+#
+#   vendor  sepolicy/vendor/ (the vendor shape: host and service on /dev/vndbinder)
+#   system  sepolicy/platform/public and private (host and service on /dev/binder, core domains),
+#           with the vendor's switch property, sepolicy/vendor/property.te
+#
+# Writes into OUT:
 #
 #   sepolicy                 the binary policy that vm/selinux.sh loads
-#   sepolicy.CASE            the same less one vendor rule, for binder.selinux (CASE below)
+#   sepolicy.CASE            the same less one rule of ours, for binder.selinux (CASE below)
 #   policy.conf              the joined source of the full policy
-#   root/...                 files laid over the guest's root: vndservice_contexts, service_contexts
+#   root/...                 files laid over the guest's root: the managers' contexts files
 #   dev_contexts             the binder device nodes and their labels
 #
-# It fails when a policy that lets a domain without the server attribute register "zelksvc"
-# compiles: add_service's neverallow must hold.
+# It fails when a name is used across the split policy's line (each half compiled alone), and
+# when a policy that lets a domain without the server attribute register "zelksvc" does anything
+# but break add_service's neverallow.
 #
-#   build-policy.sh VENDOR_DIR OUT
+#   build-policy.sh vendor|system SEPOLICY_DIR OUT
 set -euo pipefail
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-usage="usage: build-policy.sh VENDOR_DIR OUT"
-vendor="${1:?$usage}" out="${2:?$usage}"
+usage="usage: build-policy.sh vendor|system SEPOLICY_DIR OUT"
+shape="${1:?$usage}" top="${2:?$usage}" out="${3:?$usage}"
+fail() { echo "build-policy.sh: $*" >&2; exit 1; }
 
-# Each case takes out the one vendor line that it names.
+# Our policy files in Android's order (attributes, then the rest), per half of the split policy.
+# The system shape's vendor half is the switch alone: the property is the vendor's.
+# (no process substitution: the binder VM, where ctest runs this too, has no /dev/fd)
+policy_files() { # ARRAY DIR...: ARRAY holds the folders' files
+    local -n files="$1"
+    local dir te
+    shift
+    files=()
+    for dir in "$@"; do
+        [ ! -f "$dir/attributes" ] || files+=("$dir/attributes")
+        for te in "$dir"/*.te; do [ ! -f "$te" ] || files+=("$te"); done
+    done
+}
+case "$shape" in
+    vendor)
+        public=() private=()
+        policy_files vendor "$top/vendor"
+        host_binder="vndbinder_use(zelksvc_client)"
+        ;;
+    system)
+        policy_files public "$top/platform/public"
+        policy_files private "$top/platform/private"
+        vendor=("$top/vendor/property.te")
+        host_binder="binder_use(zelksvc_client)"
+        ;;
+    *) echo "$usage" >&2; exit 2 ;;
+esac
+
+# Each case takes out the one line of ours that it names.
 declare -A CASES=(
     [no-find]="allow zelksvc_client zelksvc_service:service_manager find;"
     [no-call]="binder_call(zelksvc_client, zelksvc_server)"
     [no-add]="add_service(zelksvc_server, zelksvc_service)"
-    [no-vndbinder]="vndbinder_use(zelksvc_client)"
+    [no-binder-use]="$host_binder"
 )
 
-# In Android's order: classes and permissions, MLS, macros, attributes, types and rules, roles
-# and users, initial contexts.
-joined() { # [LINE TO TAKE OUT] [LINE TO ADD]
-    local drop="${1:-}" add="${2:-}" te
-    cat "$HERE"/{security_classes,initial_sids,access_vectors,mls}
-    cat "$HERE/te_macros"
-    cat "$HERE/platform.te" "$vendor/attributes"
-    for te in "$vendor"/*.te; do
+# In Android's order: classes and permissions, MLS, macros, the platform's types, ours, the
+# tests', roles and users, initial contexts.
+head_files() {
+    cat "$HERE"/{security_classes,initial_sids,access_vectors,mls,te_macros,platform.te}
+}
+tail_files() { cat "$HERE"/{roles_users,initial_sid_contexts}; }
+ours() { # LINE TO TAKE OUT, FILE...
+    local drop="$1" te
+    shift
+    for te in "$@"; do
         if [ -n "$drop" ]; then grep -v -xF "$drop" "$te" || true; else cat "$te"; fi
     done
+}
+joined() { # [LINE TO TAKE OUT] [LINE TO ADD]
+    local drop="${1:-}" add="${2:-}"
+    head_files
+    ours "$drop" "${public[@]}" "${private[@]}" "${vendor[@]}"
     echo "$add"
-    cat "$HERE"/{zelk_test.te,aosp_binder_test.te,roles_users,initial_sid_contexts}
+    cat "$HERE/zelk_test.te" "$HERE/zelk_test.$shape.te"
+    [ "$shape" != vendor ] || cat "$HERE/aosp_binder_test.te"
+    tail_files
 }
 
-compile() { # CONF POLICY
+compile() { # CONF POLICY [checkpolicy option]...
+    local conf="$1" policy="$2"
+    shift 2
     # -U allow: the classes and permissions this policy leaves out stay open.
-    checkpolicy -M -U allow -c 30 -o "$2" "$1" > /dev/null
+    checkpolicy -M -U allow -c 30 "$@" -o "$policy" "$conf" > /dev/null
 }
 
 mkdir -p "$out"
@@ -51,27 +98,65 @@ joined | m4 > "$tmp/policy.conf"
 compile "$tmp/policy.conf" "$tmp/sepolicy"
 for name in "${!CASES[@]}"; do
     line="${CASES[$name]}"
-    grep -q -xF "$line" "$vendor"/*.te ||
-        { echo "build-policy.sh: no line '$line' in $vendor (case $name)" >&2; exit 1; }
+    grep -q -xF "$line" "${public[@]}" "${private[@]}" "${vendor[@]}" ||
+        fail "no line '$line' in $top ($shape shape, case $name)"
     joined "$line" | m4 > "$tmp/policy.$name.conf"
     compile "$tmp/policy.$name.conf" "$tmp/sepolicy.$name"
 done
 
-# add_service's neverallow holds: a policy that lets another domain register "zelksvc" does not
-# compile.
-joined "" "allow zelk_test_intruder zelksvc_service:service_manager add;" | m4 \
-    > "$tmp/policy.intruder.conf"
-if compile "$tmp/policy.intruder.conf" "$tmp/sepolicy.intruder" 2> /dev/null; then
-    echo "build-policy.sh: a domain without zelksvc_server may add zelksvc_service" >&2
-    exit 1
-fi
-rm -f "$tmp/sepolicy.intruder"
+# The split policy: the vendor half sees the platform's public names alone, and the platform
+# half no vendor name. Each half compiles alone (-C: names resolved, no neverallow, no binary),
+# so a name used across the line is an unknown type.
+half() { # NAME FILE...
+    local name="$1"
+    shift
+    { head_files; ours "" "$@"; tail_files; } | m4 > "$tmp/$name.conf"
+    compile "$tmp/$name.conf" "$tmp/$name.cil" -C 2> "$tmp/$name.err" || {
+        cat "$tmp/$name.err" >&2
+        fail "the $name half of the $shape shape's policy does not compile alone"
+    }
+}
+half platform "${public[@]}" "${private[@]}"
+half vendor "${public[@]}" "${vendor[@]}"
+rm -f "$tmp"/*.cil "$tmp"/*.err "$tmp"/{platform,vendor}.conf
 
-# vndservicemanager takes the first entry that matches: the vendor's names, then the tests' "*".
-mkdir -p "$tmp/root/vendor/etc/selinux" "$tmp/root/system/etc/selinux"
-cat "$vendor/vndservice_contexts" "$HERE/vndservice_contexts" \
-    > "$tmp/root/vendor/etc/selinux/vndservice_contexts"
-cp "$HERE/service_contexts" "$tmp/root/system/etc/selinux/plat_service_contexts"
+# add_service's neverallow holds: a policy that lets another domain register "zelksvc" fails on
+# that neverallow, and on nothing else (a renamed domain or a slip would fail too).
+intruder="allow zelk_test_intruder zelksvc_service:service_manager add;"
+joined "" "$intruder" | m4 > "$tmp/policy.intruder.conf"
+if compile "$tmp/policy.intruder.conf" "$tmp/sepolicy.intruder" 2> "$tmp/intruder.err"; then
+    fail "a domain without zelksvc_server may add zelksvc_service"
+fi
+rule=$(grep -n -xF "neverallow { domain -zelksvc_server } zelksvc_service:service_manager add;" \
+       "$tmp/policy.intruder.conf" | cut -d: -f1 || true)
+[ -n "$rule" ] || fail "no add_service neverallow for zelksvc_service in the joined policy"
+conf="$tmp/policy.intruder.conf"
+expected="libsepol.report_failure: neverallow on line $rule of $conf (or line $rule of $conf) \
+violated by allow zelk_test_intruder zelksvc_service:service_manager { add };
+libsepol.check_assertions: 1 neverallow failures occurred
+Error while expanding policy"
+if [ "$(cat "$tmp/intruder.err")" != "$expected" ]; then
+    cat "$tmp/intruder.err" >&2
+    fail "the intruder's policy did not fail on add_service's neverallow alone"
+fi
+rm -f "$tmp/sepolicy.intruder" "$tmp/intruder.err"
+
+# Android's label back-end sorts the "*" entry after every exact name, so the tests' "*" line
+# may follow ours in any order: file order decides nothing.
+selinux="$tmp/root/system/etc/selinux"
+mkdir -p "$selinux"
+case "$shape" in
+    vendor)
+        mkdir -p "$tmp/root/vendor/etc/selinux"
+        cat "$top/vendor/vndservice_contexts" "$HERE/vndservice_contexts" \
+            > "$tmp/root/vendor/etc/selinux/vndservice_contexts"
+        cp "$HERE/service_contexts" "$selinux/plat_service_contexts"
+        ;;
+    system)
+        cat "$top/platform/private/service_contexts" "$HERE/service_contexts" \
+            > "$selinux/plat_service_contexts"
+        ;;
+esac
 cp "$HERE/dev_contexts" "$tmp/dev_contexts"
 
 rm -f "$tmp"/policy.*.conf

@@ -13,7 +13,9 @@ property=$(sed -n 's/.*kEnableProperty\[\] = "\([^"]*\)".*/\1/p' "$source")
 [ -n "$property" ] || fail "no kEnableProperty in $source"
 
 # NAME CONTEXT exact TYPE: one line for the property, matched exactly (no prefix match).
-read -r -a entry < <(grep -v '^#' "$vendor/property_contexts" | awk -v p="$property" '$1 == p')
+# (no pipeline whose empty result is a failure: set -e would end the script unheard)
+line=$(awk -v p="$property" '!/^#/ && $1 == p' "$vendor/property_contexts")
+read -r -a entry <<< "$line"
 [ ${#entry[@]} -gt 0 ] || fail "property_contexts does not name $property"
 [ "${entry[2]:-}" = exact ] || fail "property_contexts maps $property as a prefix, not exactly"
 if grep -v '^#' "$vendor/property_contexts" | awk '{ print $1 }' | grep -v -x -F "$property" |
