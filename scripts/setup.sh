@@ -22,6 +22,7 @@ NATIVE_PACKAGES=(
     clang
     lld  # ld.lld, for clang's -fuse-ld=lld (cmake/toolchain-armhf.cmake)
     libclang-rt-14-dev
+    llvm  # llvm-symbolizer: sanitizer reports name functions, as their suppressions do
     clang-tidy jq  # scripts/tidy.sh, in the host stage
     libgtest-dev
     googletest  # its source, which a libc++ build compiles (cmake/LibcxxPackages.cmake)
