@@ -6,14 +6,14 @@
 # armhf one would pass for the amd64 one; an Architecture: all package serves every one.
 missing_packages() {
     local -A installed=()
-    local spec pkg arch native
+    local wanted pkg arch native
     native=$(dpkg --print-architecture)
     while read -r pkg; do installed[$pkg]=1; done < <(
         dpkg-query -W -f='${Package}:${Architecture} ${Status}\n' "${@%%:*}" 2>/dev/null |
             sed -n 's/ install ok installed$//p')
-    for spec in "$@"; do
-        pkg=${spec%%:*} arch=${spec#*:}
-        if [ "$arch" = "$spec" ]; then arch=$native; fi
+    for wanted in "$@"; do
+        pkg=${wanted%%:*} arch=${wanted#*:}
+        if [ "$arch" = "$wanted" ]; then arch=$native; fi
         if [ -z "${installed[$pkg:$arch]:-}" ] && [ -z "${installed[$pkg:all]:-}" ]; then
             echo "$pkg:$arch"
         fi
