@@ -30,6 +30,6 @@
 #endif
 
 // glibc's <unistd.h> declares gettid() (noexcept) since 2.30, and cutils/threads.h declares it
-// again without an exception specification. clang accepts that (-Wmissing-exception-spec, off in
-// platform/CMakeLists.txt) only when glibc's declaration comes first, so it comes first here.
+// again without noexcept. clang accepts that (its warning is off in platform/CMakeLists.txt)
+// only when glibc's declaration comes first, so it comes first here.
 #include <unistd.h>
