@@ -46,7 +46,7 @@ build=$(build_with "$WORK/carried" TIMEOUT 42 WORKING_DIRECTORY "\"$WORK/carried
 list_of "$build"
 want="'t' 42 '$build/sub' 'aosp,slow' '77' env 'A=1' 'B=it'\\''s two' '$build/prog' 'an arg'"
 [ "$status" = 0 ] && [ "$out" = "$want" ] && ok=yes || ok=no
-report "carried: timeout, folder, labels, skip status, environment" $ok \
+report "carried: timeout, folder, labels, skip status, environment" "$ok" \
     "     status $status, got:  $out$(printf '\n     want: ')$want$(printf '\n     ')$err"
 
 # The defaults: 300 s, the build folder, no labels, no skip status, no env.
@@ -54,7 +54,7 @@ build=$(build_with "$WORK/plain")
 list_of "$build"
 want="'t' 300 '$build' '' '' '$build/prog' 'an arg'"
 [ "$status" = 0 ] && [ "$out" = "$want" ] && ok=yes || ok=no
-report "defaults" $ok "     status $status, got:  $out$(printf '\n     want: ')$want"
+report "defaults" "$ok" "     status $status, got:  $out$(printf '\n     want: ')$want"
 
 # Each property the runner cannot honour: refused, naming the entry and the property, no list.
 for case in "PASS_REGULAR_EXPRESSION|\"ok\"" "FAIL_REGULAR_EXPRESSION|\"error\"" \
@@ -65,12 +65,12 @@ for case in "PASS_REGULAR_EXPRESSION|\"ok\"" "FAIL_REGULAR_EXPRESSION|\"error\""
     list_of "$build"
     [ "$status" != 0 ] && [[ "$err" == *"test t: the test list cannot carry $property"* ]] &&
         [ ! -e "$build/list" ] && ok=yes || ok=no
-    report "refused: $property" $ok "     status $status, stderr: $err"
+    report "refused: $property" "$ok" "     status $status, stderr: $err"
 done
 # Set to false, they change nothing.
 build=$(build_with "$WORK/off" WILL_FAIL FALSE DISABLED FALSE)
 list_of "$build"
 [ "$status" = 0 ] && [ "$out" = "'t' 300 '$build' '' '' '$build/prog' 'an arg'" ] && ok=yes ||
     ok=no
-report "WILL_FAIL and DISABLED off" $ok "     status $status, got: $out$(printf '\n     ')$err"
+report "WILL_FAIL and DISABLED off" "$ok" "     status $status, got: $out$(printf '\n     ')$err"
 exit $failed
