@@ -274,6 +274,7 @@ class PlatformRules : public zelktest::ServiceFixture {};
 // soon as a retry sees it. This is the wait a hint meets when the service dies between the
 // library's checkService and its getService.
 TEST_F(PlatformRules, GetServiceRetriesForFiveSeconds) {
+    // The vendor step, and /dev/binder's too while sys.boot_completed is unset, as in the VM.
     constexpr double kRetryMs = 100;
     const sp<android::IServiceManager> sm = android::defaultServiceManager();
     // libbinder logs one "Waiting for service" line before each retry; how many fit in the 5 s
