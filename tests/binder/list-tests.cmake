@@ -8,8 +8,9 @@
 # LABELS comma-separated, SKIP_RETURN_CODE empty when the entry has none, env with the entry's
 # ENVIRONMENT. The cross-compiling emulator that ctest puts first (qemu-arm) is left out: the
 # program is the first word inside BUILD.
-# The runner judges a test by its exit status alone: an entry that ctest would judge otherwise
-# (by its output, or inverted) is refused, and so is one that ctest would not run as it stands.
+# The runner runs the command as listed and judges it by its exit status alone: an entry that
+# ctest would judge otherwise (by its output, or inverted), run in another environment
+# (ENVIRONMENT_MODIFICATION) or not run (DISABLED) is refused.
 cmake_minimum_required(VERSION 3.19)
 if(NOT BUILD OR NOT OUT)
     message(FATAL_ERROR "usage: cmake -DBUILD=BUILD -DOUT=FILE -P list-tests.cmake")
@@ -47,7 +48,8 @@ foreach(i RANGE ${last})
             # WILL_FAIL and DISABLED only when set.
             if(pname IN_LIST refused AND NOT pvalue STREQUAL "OFF")
                 message(FATAL_ERROR "test ${name}: the test list cannot carry ${pname} (the "
-                                    "guest's runner judges a test by its exit status alone)")
+                                    "guest's runner runs the command as listed and judges it "
+                                    "by its exit status alone)")
             elseif(pname STREQUAL "TIMEOUT")
                 string(REGEX REPLACE "\\..*" "" timeout "${pvalue}")
             elseif(pname STREQUAL "WORKING_DIRECTORY")
