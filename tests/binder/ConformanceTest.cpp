@@ -206,10 +206,26 @@ TEST_F(Conformance, EachFaultyServiceIsCaughtByItsOwnCheckAlone) {
              {faulty, "--fault", "any-token"},
              {"bad-token"},
              "setAppInfo got 0 (OK); getTemperatureValues got 0 (OK)"},
+            // Refusing the wrong token on one transaction is not enough.
+            {"wrong token accepted by getTemperatureValues alone",
+             {faulty, "--fault", "one-token-checked"},
+             {"bad-token"},
+             "enforceInterface() refuse it; getTemperatureValues got 0 (OK)"},
             {"unknown codes accepted",
              {faulty, "--fault", "unknown-code-ok"},
              {"unknown-code"},
              "code 3 got 0 (OK); code 16777215 got 0 (OK)"},
+            // Any refusal but BBinder's own is a fault too.
+            {"unknown codes refused with BAD_VALUE",
+             {faulty, "--fault", "unknown-code-bad-value"},
+             {"unknown-code"},
+             "code 3 got -22 (BAD_VALUE); code 16777215 got -22 (BAD_VALUE)"},
+            // The edge cases themselves are answered; the request after them is not (one
+            // deadline, then the service's other binder threads serve the later checks).
+            {"no answer after the edge cases",
+             {faulty, "--fault", "hang-after-long-package"},
+             {"set-app-info-edges"},
+             "no answer within 5 s (code 1, a 52-byte request)"},
             // A full table refuses every hint after the load too, the follow-ups of the hostile
             // requests among them.
             {"table full after 100 hints",

@@ -274,6 +274,8 @@ class PlatformRules : public zelktest::ServiceFixture {};
 // soon as a retry sees it. This is the wait a hint meets when the service dies between the
 // library's checkService and its getService.
 TEST_F(PlatformRules, GetServiceRetriesForFiveSeconds) {
+    // The vendor step, and /dev/binder's too while sys.boot_completed is unset, as in the VM.
+    constexpr double kRetryMs = 100;
     const sp<android::IServiceManager> sm = android::defaultServiceManager();
     // libbinder logs one "Waiting for service" line before each retry; how many fit in the 5 s
     // is its own affair and the VM's speed, so they are reported, not checked.
@@ -306,6 +308,11 @@ TEST_F(PlatformRules, GetServiceRetriesForFiveSeconds) {
     late.join();
     EXPECT_NE(found, nullptr);
     EXPECT_GE(foundMs, 1000);
+    // Seen by the first retry or the second after the registration, not after a long sleep.
+    // registeredAfterMs is taken once the fixture has seen the name itself, so the bound holds
+    // with room for the emulated VMs.
+    EXPECT_LT(foundMs - registeredAfterMs, 2 * kRetryMs + 100) << "registered after "
+                                                               << registeredAfterMs << " ms";
     printf("getService: a missing name gave null after %.0f ms and %zu retries; a name "
            "registered after %.0f ms was returned after %.0f ms and %zu retries\n",
            missingMs, missingRetries, registeredAfterMs, foundMs, retriesLogged(*log));

@@ -6,13 +6,20 @@
 //   long-package-refused        a package name over 4 KiB gets BAD_VALUE
 //   aidl-reply                  getTemperatureValues replies with a status word before the count
 //   any-token                   the interface token is skipped, not checked
+//   one-token-checked           setAppInfo checks the interface token, getTemperatureValues
+//                               skips it
 //   unknown-code-ok             codes the interface does not define get OK
+//   unknown-code-bad-value      codes the interface does not define get BAD_VALUE, not
+//                               UNKNOWN_TRANSACTION
 //   table-full                  setAppInfo gets NO_MEMORY after its first 100 hints
 //   no-interface-transaction    onTransact answers the codes it does not know itself, with
 //                               UNKNOWN_TRANSACTION, so the platform's interface transaction too
 //   hostile-descriptor          the interface transaction answers a descriptor with control
 //                               bytes and U+FFFE, which the checker must quote visibly, and its
 //                               JUnit report in what XML 1.0 can carry
+//   hang-after-long-package     the first setAppInfo after one with a package name over 4 KiB
+//                               never returns: the long name is taken, then the service stops
+//                               answering
 //
 // and faults that the deadline and the hostile requests catch:
 //
@@ -60,10 +67,13 @@ enum class Fault {
     kLongPackageRefused,
     kAidlReply,
     kAnyToken,
+    kOneTokenChecked,
     kUnknownCodeOk,
+    kUnknownCodeBadValue,
     kTableFull,
     kNoInterfaceTransaction,
     kHostileDescriptor,
+    kHangAfterLongPackage,
     kHangFirstSetAppInfo,
     kAbortOnTruncated,
     kAbortOnOneWay,
@@ -79,10 +89,13 @@ constexpr struct {
         {"long-package-refused", Fault::kLongPackageRefused},
         {"aidl-reply", Fault::kAidlReply},
         {"any-token", Fault::kAnyToken},
+        {"one-token-checked", Fault::kOneTokenChecked},
         {"unknown-code-ok", Fault::kUnknownCodeOk},
+        {"unknown-code-bad-value", Fault::kUnknownCodeBadValue},
         {"table-full", Fault::kTableFull},
         {"no-interface-transaction", Fault::kNoInterfaceTransaction},
         {"hostile-descriptor", Fault::kHostileDescriptor},
+        {"hang-after-long-package", Fault::kHangAfterLongPackage},
         {"hang-first-set-app-info", Fault::kHangFirstSetAppInfo},
         {"abort-on-truncated", Fault::kAbortOnTruncated},
         {"abort-on-one-way", Fault::kAbortOnOneWay},
@@ -134,9 +147,19 @@ class FaultyService : public ZelkService {
                     return onTransactSkippingToken(code, data, reply);
                 }
                 break;
+            case Fault::kOneTokenChecked:
+                if (code == GET_TEMPERATURE_VALUES) {
+                    return onTransactSkippingToken(code, data, reply);
+                }
+                break;
             case Fault::kUnknownCodeOk:
                 if (code > GET_TEMPERATURE_VALUES && code <= LAST_CALL_TRANSACTION) {
                     return android::NO_ERROR;
+                }
+                break;
+            case Fault::kUnknownCodeBadValue:
+                if (code > GET_TEMPERATURE_VALUES && code <= LAST_CALL_TRANSACTION) {
+                    return android::BAD_VALUE;
                 }
                 break;
             case Fault::kTableFull:
@@ -152,6 +175,17 @@ class FaultyService : public ZelkService {
                     reply->writeString16(kHostileDescriptor,
                                          sizeof(kHostileDescriptor) / sizeof(char16_t) - 1);
                     return android::NO_ERROR;
+                }
+                break;
+            case Fault::kHangAfterLongPackage:
+                if (code == SET_APP_INFO) {
+                    if (mLongPackageSeen && !mReady.exchange(true)) {
+                        while (true) pause();
+                    }
+                    CHECK_INTERFACE(IZelksvc, data, reply);
+                    data.readInt32();
+                    if (data.readString8().size() > kLongPackageBytes) mLongPackageSeen = true;
+                    data.setDataPosition(0);
                 }
                 break;
             case Fault::kHangFirstSetAppInfo:
@@ -208,6 +242,7 @@ class FaultyService : public ZelkService {
 
     const Fault mFault;
     std::atomic<bool> mReady{false};
+    std::atomic<bool> mLongPackageSeen{false};
     std::atomic<unsigned> mHints{0};
     std::atomic<bool> mDoomed{false};
     std::atomic<int> mCallsToDeath{0};

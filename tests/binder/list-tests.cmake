@@ -4,11 +4,13 @@
 #   cmake -DBUILD=BUILD -DOUT=FILE -P tests/binder/list-tests.cmake
 #
 # One line per test, shell-quoted words:
-#   NAME TIMEOUT WORKING_DIRECTORY LABELS SKIP_RETURN_CODE SKIP_PATTERN PROGRAM [ARG]...
-# LABELS comma-separated, SKIP_PATTERN the entry's SKIP_REGULAR_EXPRESSIONs as one grep pattern
-# (each one a basic regular expression as well); both skip fields may be empty.
-# The cross-compiling emulator that ctest puts first (qemu-arm) is left out: the program is the
-# first word inside BUILD.
+#   NAME TIMEOUT WORKING_DIRECTORY LABELS SKIP_RETURN_CODE [env VAR=VALUE...] PROGRAM [ARG]...
+# LABELS comma-separated, SKIP_RETURN_CODE empty when the entry has none, env with the entry's
+# ENVIRONMENT. The cross-compiling emulator that ctest puts first (qemu-arm) is left out: the
+# program is the first word inside BUILD.
+# The runner runs the command as listed and judges it by its exit status alone: an entry that
+# ctest would judge otherwise (by its output, or inverted), run in another environment
+# (ENVIRONMENT_MODIFICATION) or not run (DISABLED) is refused.
 cmake_minimum_required(VERSION 3.19)
 if(NOT BUILD OR NOT OUT)
     message(FATAL_ERROR "usage: cmake -DBUILD=BUILD -DOUT=FILE -P list-tests.cmake")
@@ -25,6 +27,8 @@ function(shell_quote out word)
     set(${out} "'${word}'" PARENT_SCOPE)
 endfunction()
 
+set(refused PASS_REGULAR_EXPRESSION FAIL_REGULAR_EXPRESSION SKIP_REGULAR_EXPRESSION WILL_FAIL
+    TIMEOUT_AFTER_MATCH ENVIRONMENT_MODIFICATION DISABLED)
 set(lines "")
 string(JSON count LENGTH "${json}" tests)
 math(EXPR last "${count} - 1")
@@ -34,20 +38,25 @@ foreach(i RANGE ${last})
     set(workdir "${BUILD}")
     set(labels "")
     set(skip_code "")
-    set(skip_pattern "")
+    set(environment "")
     string(JSON nprops ERROR_VARIABLE none LENGTH "${json}" tests ${i} properties)
     if(NOT none AND nprops GREATER 0)
         math(EXPR plast "${nprops} - 1")
         foreach(p RANGE ${plast})
             string(JSON pname GET "${json}" tests ${i} properties ${p} name)
             string(JSON pvalue GET "${json}" tests ${i} properties ${p} value)
-            if(pname STREQUAL "TIMEOUT")
+            # WILL_FAIL and DISABLED only when set.
+            if(pname IN_LIST refused AND NOT pvalue STREQUAL "OFF")
+                message(FATAL_ERROR "test ${name}: the test list cannot carry ${pname} (the "
+                                    "guest's runner runs the command as listed and judges it "
+                                    "by its exit status alone)")
+            elseif(pname STREQUAL "TIMEOUT")
                 string(REGEX REPLACE "\\..*" "" timeout "${pvalue}")
             elseif(pname STREQUAL "WORKING_DIRECTORY")
                 set(workdir "${pvalue}")
             elseif(pname STREQUAL "SKIP_RETURN_CODE")
                 set(skip_code "${pvalue}")
-            elseif(pname STREQUAL "LABELS" OR pname STREQUAL "SKIP_REGULAR_EXPRESSION")
+            elseif(pname STREQUAL "LABELS" OR pname STREQUAL "ENVIRONMENT")
                 set(values "")
                 string(JSON nvalues LENGTH "${json}" tests ${i} properties ${p} value)
                 math(EXPR vlast "${nvalues} - 1")
@@ -58,7 +67,10 @@ foreach(i RANGE ${last})
                 if(pname STREQUAL "LABELS")
                     list(JOIN values "," labels)
                 else()
-                    list(JOIN values "\\|" skip_pattern)
+                    foreach(value IN LISTS values)
+                        shell_quote(q "${value}")
+                        string(APPEND environment " ${q}")
+                    endforeach()
                 endif()
             endif()
         endforeach()
@@ -81,7 +93,9 @@ foreach(i RANGE ${last})
     shell_quote(qdir "${workdir}")
     shell_quote(qlabels "${labels}")
     shell_quote(qcode "${skip_code}")
-    shell_quote(qpattern "${skip_pattern}")
-    string(APPEND lines "${qname} ${timeout} ${qdir} ${qlabels} ${qcode} ${qpattern}${words}\n")
+    if(environment)
+        set(words " env${environment}${words}")
+    endif()
+    string(APPEND lines "${qname} ${timeout} ${qdir} ${qlabels} ${qcode}${words}\n")
 endforeach()
 file(WRITE "${OUT}" "${lines}")

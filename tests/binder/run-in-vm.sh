@@ -21,7 +21,7 @@
 # The first runs the build's ctest entries under ctest. With --tests, the tests in LIST (written
 # on the host by tests/binder/list-tests.cmake) run directly, for a guest where the host's ctest
 # cannot run: each in its folder, under its time bound, its output shown when it fails, a skip
-# told by ctest's own rules (its skip code or pattern). Only busybox applets are used then.
+# told by its skip code, as ctest tells it. Only busybox applets are used then.
 set -eu
 list=""
 if [ "${1:-}" = --tests ]; then
@@ -68,16 +68,16 @@ if [ -z "$list" ]; then
 fi
 
 # Serial too. Each line, shell-quoted words:
-#   NAME TIMEOUT FOLDER LABELS SKIP_CODE SKIP_PATTERN PROGRAM [ARG]...
-# LABELS comma-separated; SKIP_CODE and SKIP_PATTERN (a grep pattern) may be empty.
+#   NAME TIMEOUT FOLDER LABELS SKIP_CODE COMMAND...
+# LABELS comma-separated; SKIP_CODE may be empty.
 [ -f "$list" ] || { echo "run-in-vm.sh: no test list $list" >&2; exit 2; }
 total=$(grep -c . "$list" || true)
 n=0 nfailed=0 failed="" skipped=""
 while IFS= read -r line; do
     [ -n "$line" ] || continue
     eval "set -- $line"
-    name=$1 timeout=$2 folder=$3 labels=$4 skip_code=$5 skip_pattern=$6
-    shift 6
+    name=$1 timeout=$2 folder=$3 labels=$4 skip_code=$5
+    shift 5
     n=$((n + 1))
     log="$ZELK_BINDER_SCRATCH/test-$n.log"
     start=$(date +%s)
@@ -87,8 +87,7 @@ while IFS= read -r line; do
     (cd "$folder" && exec sh "$selinux_sh" run "$domain" timeout "$timeout" "$@") > "$log" 2>&1 \
         < /dev/null || status=$?
     seconds=$(($(date +%s) - start))
-    if { [ -n "$skip_code" ] && [ "$status" = "$skip_code" ]; } ||
-       { [ -n "$skip_pattern" ] && grep -q -- "$skip_pattern" "$log"; }; then
+    if [ -n "$skip_code" ] && [ "$status" = "$skip_code" ]; then
         printf '%2d/%d Test: %-32s Skipped %4d s\n' "$n" "$total" "$name" "$seconds"
         cat "$log"
         skipped="$skipped

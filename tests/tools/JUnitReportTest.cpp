@@ -16,12 +16,15 @@
 
 namespace {
 
-// Each testcase as "name|message|text" (the failure's attribute and text; empty when it passed),
-// or expat's error.
+// The suite as "name tests=N failures=N errors=N", then each testcase as "name|message|text" (the
+// failure's attribute and text; empty when it passed), or expat's error.
 std::string readBack(const std::string& path) {
     const std::string command =
             "python3 -c 'import sys, xml.etree.ElementTree as ET\n"
-            "for c in ET.parse(sys.argv[1]).getroot().iter(\"testcase\"):\n"
+            "s = ET.parse(sys.argv[1]).getroot()\n"
+            "print(s.get(\"name\") + \"\".join(\" %s=%s\" % (a, s.get(a)) for a in "
+            "(\"tests\", \"failures\", \"errors\")))\n"
+            "for c in s.iter(\"testcase\"):\n"
             "    f = c.find(\"failure\")\n"
             "    print(c.get(\"name\") + \"|\" + (\"\" if f is None else f.get(\"message\") + "
             "\"|\" + f.text))' '" +
@@ -69,6 +72,7 @@ TEST_F(JUnitReport, AHostileDescriptorStaysVisibleAndTheReportWellFormed) {
     const std::string lines = "tab\\x09here, a line\\x0abreak, CR\\x0d, back\\\\slash <&>'";
     const std::string kept = "kept: caf\xc3\xa9, \xe2\x82\xac, \xf0\x9f\x99\x82";
     EXPECT_EQ(readBack(path()),
+              "zelksvc-conformance tests=4 failures=3 errors=0\n"
               "registered|\n"
               "interface-descriptor|" +
                       shown + "|" + shown + "\n" + "set-app-info|" + lines + "|" + lines + "\n" +
@@ -94,6 +98,29 @@ TEST(VisibleText, EscapesWhatALineOrXmlCannotCarry) {
             {"\xc2\xa0", "\xc2\xa0"},  // U+00A0, the first after the C1 controls
     };
     for (const auto& c : cases) EXPECT_EQ(visibleText(c.text), c.visible) << c.visible;
+}
+
+// The suite's counts are what CI systems show first: every check, and the failed ones alone.
+TEST_F(JUnitReport, TheSuiteCountsItsChecksAndTheFailedOnes) {
+    const CheckRecord passed{"set-app-info", {true, "got 0 (OK)"}, 0.001};
+    const CheckRecord failed{"bad-token", {false, "getTemperatureValues got 0 (OK)"}, 0.001};
+    const struct {
+        const char* name;
+        std::vector<CheckRecord> records;
+        const char* suite;
+    } cases[] = {
+            {"all passed", {passed, passed}, "zelksvc-conformance tests=2 failures=0 errors=0\n"},
+            {"one of three failed",
+             {passed, failed, passed},
+             "zelksvc-conformance tests=3 failures=1 errors=0\n"},
+            {"all failed", {failed, failed}, "zelksvc-conformance tests=2 failures=2 errors=0\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeJUnitReport(path(), c.records));
+        const std::string report = readBack(path());
+        EXPECT_EQ(report.substr(0, report.find('\n') + 1), c.suite) << report;
+    }
 }
 
 TEST_F(JUnitReport, AnUnwritablePathIsRefused) {

@@ -11,10 +11,11 @@
 #
 # It uses busybox applets alone, so that it runs in the 32-bit Arm guest too.
 #
-# The arguments are zelk-hint's. --no-service leaves the service out; --temperatures LIST is
-# served by the service as well. With none, the one sample hint zelk-hint sends by default.
-# With the service, zelksvc-conformance checks it last (its per-transaction lines hidden then),
-# and on the system shape Android's `service` tool lists the manager's names and calls it.
+# The arguments are zelk-hint's. --no-service leaves the service out; --temperatures LIST (or
+# --temperatures=LIST) is served by the service as well. With none, the one sample hint zelk-hint
+# sends by default. With the service, zelksvc-conformance checks it last (its per-transaction
+# lines hidden then), and on the system shape Android's `service` tool lists the manager's names
+# and calls it.
 set -eu
 out="${1:?usage: binder-demo.sh OUT [ZELK_HINT_ARG]...}"
 shift
@@ -31,9 +32,13 @@ esac
 start_service=yes
 temperatures=
 previous=
+# Both of getopt's forms, as zelk-hint takes them: --temperatures LIST and --temperatures=LIST.
 for arg in "$@"; do
-    [ "$arg" = --no-service ] && start_service=no
-    [ "$previous" = --temperatures ] && temperatures=$arg
+    case "$previous,$arg" in
+        *,--no-service) start_service=no ;;
+        --temperatures,*) temperatures=$arg ;;
+        *,--temperatures=*) temperatures=${arg#--temperatures=} ;;
+    esac
     previous=$arg
 done
 
@@ -60,6 +65,8 @@ if [ "$start_service" = yes ]; then
     # marks its registration. (busybox's tail -f polls only once a second.)
     fifo=/tmp/zelksvc-service.fifo registered=/tmp/zelksvc-service.registered
     hidden=/tmp/zelksvc-service.hidden
+    # An earlier demo in the same guest leaves them behind.
+    rm -f "$fifo" "$registered" "$hidden"
     mkfifo "$fifo"
     while IFS= read -r line; do
         [ -e "$hidden" ] || printf '%s\n' "$line"
