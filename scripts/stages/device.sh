@@ -58,7 +58,7 @@ PYTHON
 # (the vendor shape's and the system shape's).
 bash "$ROOT/tools/zelksvc-conformance/wire-golden-text.sh" "$ROOT/tests/golden/wire-golden.txt" \
     > "$scratch/WireGoldenText.cpp"
-for checker in zelksvc-conformance zelksvc-conformance.system_ext; do
+for checker in zelksvc-conformance zelksvc-conformance.system; do
     echo "${checker}_SRCS += WireGoldenText.cpp" >> "$scratch/Makefile"
 done
 

@@ -54,7 +54,7 @@ if [ "${ZELK_DEMO_MANAGER:-}" != running ]; then
     policy="$(dirname "$out")/selinux"
     sh "$selinux_sh" enforce "$policy"
     echo "[demo] the $shape shape: SELinux enforcing, policy $policy/sepolicy (the $shape" \
-         "policy $policy_source over tests/binder/sepolicy/)"
+         "policy $policy_source and vendor-switch/ over tests/binder/sepolicy/)"
     sh "$selinux_sh" run "$manager" "$out/$manager" "$device" &
     pids="$!"
     echo "[demo] $manager serves $device (pid $!)"

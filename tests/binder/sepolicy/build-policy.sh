@@ -2,9 +2,10 @@
 # Compiles the binder VM's policy for one shape: our policy (sepolicy/) over this folder's test
 # base, through m4 and checkpolicy, as Android's build joins its policy files.
 #
-#   vendor  sepolicy/vendor/ (the vendor shape: host and service on /dev/vndbinder)
+#   vendor  sepolicy/vendor/ and vendor-switch/ (the vendor shape: host and service on
+#           /dev/vndbinder)
 #   system  sepolicy/platform/public and private (host and service on /dev/binder, core domains),
-#           with the vendor's switch property, sepolicy/vendor/property.te
+#           with the vendor's switch property, sepolicy/vendor-switch/
 #
 # Writes into OUT:
 #
@@ -41,13 +42,13 @@ policy_files() { # ARRAY DIR...: ARRAY holds the folders' files
 case "$shape" in
     vendor)
         public=() private=()
-        policy_files vendor "$top/vendor"
+        policy_files vendor "$top/vendor" "$top/vendor-switch"
         host_binder="vndbinder_use(zelksvc_client)"
         ;;
     system)
         policy_files public "$top/platform/public"
         policy_files private "$top/platform/private"
-        vendor=("$top/vendor/property.te")
+        policy_files vendor "$top/vendor-switch"
         host_binder="binder_use(zelksvc_client)"
         ;;
     *) echo "$usage" >&2; exit 2 ;;

@@ -3,10 +3,10 @@
 # property_contexts maps exactly the property that the library reads to one type, the host
 # attribute may read that type's property file, and no rule grants more on it.
 #
-#   check-property.sh VENDOR_DIR POLICY LIBRARY_SOURCE
+#   check-property.sh SWITCH_DIR POLICY LIBRARY_SOURCE
 set -euo pipefail
-usage="usage: check-property.sh VENDOR_DIR POLICY LIBRARY_SOURCE"
-vendor="${1:?$usage}" policy="${2:?$usage}" source="${3:?$usage}"
+usage="usage: check-property.sh SWITCH_DIR POLICY LIBRARY_SOURCE"
+switch_dir="${1:?$usage}" policy="${2:?$usage}" source="${3:?$usage}"
 fail() { echo "check-property.sh: $*" >&2; exit 1; }
 
 property=$(sed -n 's/.*kEnableProperty\[\] = "\([^"]*\)".*/\1/p' "$source")
@@ -14,11 +14,11 @@ property=$(sed -n 's/.*kEnableProperty\[\] = "\([^"]*\)".*/\1/p' "$source")
 
 # NAME CONTEXT exact TYPE: one line for the property, matched exactly (no prefix match).
 # (no pipeline whose empty result is a failure: set -e would end the script unheard)
-line=$(awk -v p="$property" '!/^#/ && $1 == p' "$vendor/property_contexts")
+line=$(awk -v p="$property" '!/^#/ && $1 == p' "$switch_dir/property_contexts")
 read -r -a entry <<< "$line"
 [ ${#entry[@]} -gt 0 ] || fail "property_contexts does not name $property"
 [ "${entry[2]:-}" = exact ] || fail "property_contexts maps $property as a prefix, not exactly"
-if grep -v '^#' "$vendor/property_contexts" | awk '{ print $1 }' | grep -v -x -F "$property" |
+if grep -v '^#' "$switch_dir/property_contexts" | awk '{ print $1 }' | grep -v -x -F "$property" |
         grep -q .; then
     fail "property_contexts names other properties than $property"
 fi

@@ -23,7 +23,7 @@ expect() {
     cp -R "$source_dir/tests/binder/sepolicy" "$dir/base"
     (cd "$dir" && eval "$change")
     { bash "$dir/base/build-policy.sh" "$shape" "$dir/sepolicy" "$dir/out" &&
-        bash "$dir/base/check-property.sh" "$dir/sepolicy/vendor" "$dir/out/sepolicy" \
+        bash "$dir/base/check-property.sh" "$dir/sepolicy/vendor-switch" "$dir/out/sepolicy" \
             "$source_dir/src/zelkClient.cpp"; } > "$dir/stdout" 2> "$dir/stderr" || status=$?
     if [ -z "$expected" ] && [ "$status" = 0 ]; then return; fi
     if [ -n "$expected" ] && [ "$status" != 0 ] && grep -q -F -- "$expected" "$dir/stderr"; then
@@ -38,7 +38,7 @@ expect "intact" vendor true ""
 expect "intact" system true ""
 expect "a vendor rule names a platform-private type" system \
     "echo 'allow zelksvc_client zelksvc_service:service_manager find;' \
-        >> sepolicy/vendor/property.te" \
+        >> sepolicy/vendor-switch/property.te" \
     "the vendor half of the system shape's policy does not compile alone"
 expect "a platform rule names a vendor type" system \
     "echo 'allow zelksvc_client vendor_zelk_prop:file read;' \
@@ -62,7 +62,7 @@ expect "the intruder's rule with a syntax slip" system \
     "sed -i '/^intruder=/s/ add;/ add/' base/build-policy.sh" \
     "did not fail on add_service's neverallow alone"
 expect "no switch property" vendor \
-    "sed -i '/^ro.vendor.zelk.enable/d' sepolicy/vendor/property_contexts" \
+    "sed -i '/^ro.vendor.zelk.enable/d' sepolicy/vendor-switch/property_contexts" \
     "property_contexts does not name ro.vendor.zelk.enable"
 
 [ "$failures" = 0 ] || { echo "policy-build-test.sh: $failures of $cases failed"; exit 1; }
