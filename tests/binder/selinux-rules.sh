@@ -1,15 +1,15 @@
 #!/bin/sh
 # binder.selinux: what the library does when a rule of our policy (sepolicy/) is missing, that no
-# domain without the server attribute can pose as the service, and how the checker runs from a
-# device's shell. The same cases on both shapes (BUILD/binder-shape): vendor, on /dev/vndbinder
-# with vndservicemanager; system, on /dev/binder with servicemanager.
+# domain without the server attribute can pose as the service, and how the checker and Android's
+# service tool run from a device's shell. The same cases on both shapes (BUILD/binder-shape):
+# vendor, on /dev/vndbinder with vndservicemanager; system, on /dev/binder with servicemanager.
 #
 # In the binder VM, under tests/binder/run-in-vm.sh (policy enforced, the shape's manager up), as
 # the hint host's test domain: each case loads the policy less one rule in place of the full one
 # (no new boot), starts zelksvc-service in its domain and a hint from zelk-hint, and checks the
 # hint's result, the library's line and the denial. The full policy is loaded again at the end,
-# and when the run is interrupted or ended (INT, TERM), which the last case checks. Outside an enforcing VM it exits 77,
-# ctest's skip. Busybox applets only, for the 32-bit Arm guest.
+# and when the run is interrupted or ended (INT, TERM), which the last case checks. Outside an
+# enforcing VM it exits 77, ctest's skip. Busybox applets only, for the 32-bit Arm guest.
 #
 #   selinux-rules.sh BUILD VM_SELINUX_SH
 set -eu
