@@ -231,7 +231,8 @@ run_logged "$scratch/$case.log" zelk_test_su "$out/zelksvc-conformance" \
 [ "$status" = 0 ] || fail "zelksvc-conformance ended with status $status"
 expect_line "$scratch/$case.log" "3 passed, 0 failed"
 begin checker-as-shell "$policy"
-run_logged "$scratch/$case.log" shell "$out/zelksvc-conformance" --check interface-descriptor
+# (every check, as docs/device-integration.md shows the run)
+run_logged "$scratch/$case.log" shell "$out/zelksvc-conformance"
 case "$shape" in
     vendor)
         [ "$status" != 0 ] || fail "zelksvc-conformance ended with status 0"
@@ -242,7 +243,7 @@ case "$shape" in
         [ "$status" = 1 ] || fail "zelksvc-conformance ended with status $status, not 1"
         expect_line "$scratch/$case.log" "PASS registered"
         expect_line "$scratch/$case.log" "FAIL interface-descriptor" "FAILED_TRANSACTION"
-        expect_line "$scratch/$case.log" "1 passed, 1 failed"
+        expect_line "$scratch/$case.log" "2 passed, 7 failed"
         denied kernel "{ call }" "scontext=u:r:shell:s0" "tcontext=u:r:zelksvc:s0" \
             "tclass=binder" ;;
 esac
