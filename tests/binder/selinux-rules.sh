@@ -1,15 +1,15 @@
 #!/bin/sh
 # binder.selinux: what the library does when a rule of our policy (sepolicy/) is missing, that no
-# domain without the server attribute can pose as the service, and how the checker runs from a
-# device's shell. The same cases on both shapes (BUILD/binder-shape): vendor, on /dev/vndbinder
-# with vndservicemanager; system, on /dev/binder with servicemanager.
+# domain without the server attribute can pose as the service, and how the checker and Android's
+# service tool run from a device's shell. The same cases on both shapes (BUILD/binder-shape):
+# vendor, on /dev/vndbinder with vndservicemanager; system, on /dev/binder with servicemanager.
 #
 # In the binder VM, under tests/binder/run-in-vm.sh (policy enforced, the shape's manager up), as
 # the hint host's test domain: each case loads the policy less one rule in place of the full one
 # (no new boot), starts zelksvc-service in its domain and a hint from zelk-hint, and checks the
 # hint's result, the library's line and the denial. The full policy is loaded again at the end,
-# and when the run is interrupted or ended (INT, TERM), which the last case checks. Outside an enforcing VM it exits 77,
-# ctest's skip. Busybox applets only, for the 32-bit Arm guest.
+# and when the run is interrupted or ended (INT, TERM), which the last case checks. Outside an
+# enforcing VM it exits 77, ctest's skip. Busybox applets only, for the 32-bit Arm guest.
 #
 #   selinux-rules.sh BUILD VM_SELINUX_SH
 set -eu
@@ -131,14 +131,17 @@ begin() {
         wait "$pause"
     fi
 }
-denied() { # where (kernel|manager) TEXT...: the denial was logged since the case began
-    where=$1
-    shift
-    if [ "$where" = kernel ]; then
+since_begin() { # kernel|manager: that log since the case began, into $scratch/$case.WHERE.log
+    if [ "$1" = kernel ]; then
         dmesg | awk -v mark="$kernel_mark" 'seen; index($0, mark) { seen = 1 }'
     else
         manager_since "$manager_mark"
-    fi > "$scratch/$case.$where.log"
+    fi > "$scratch/$case.$1.log"
+}
+denied() { # where (kernel|manager) TEXT...: the denial was logged since the case began
+    where=$1
+    shift
+    since_begin "$where"
     expect_line "$scratch/$case.$where.log" "avc:  denied" "$@" "permissive=0"
 }
 
@@ -174,16 +177,25 @@ expect_line "$hint_log" "perf_hint_zelk(\"$info\") = 0"
 expect_line "$hint_log" "zelksvc not alive"
 stop_service
 
-# Without the shape's binder_use (vndbinder_use) the host may not open its binder node, and
-# libbinder ends the process (ProcessState cannot run without its driver) before the library can
-# answer.
+# Without the shape's vndbinder_use (binder_use) for the host. vendor: the host may not open
+# /dev/vndbinder, and libbinder ends the process (ProcessState cannot run without its driver)
+# before the library can answer. system: /dev/binder is every core domain's, so the host opens it
+# and is refused its call to servicemanager; the library finds no service.
 begin no-binder-use "$policy.no-binder-use"
 start_service zelksvc
 hint
-[ "$hint_status" != 0 ] || fail "zelk-hint ended with status 0"
-expect_line "$hint_log" "Binder driver could not be opened"
-denied kernel "scontext=u:r:zelk_test_host:s0" "tcontext=u:object_r:$node_type:s0" \
-    "tclass=chr_file"
+case "$shape" in
+    vendor)
+        [ "$hint_status" != 0 ] || fail "zelk-hint ended with status 0"
+        expect_line "$hint_log" "Binder driver could not be opened"
+        denied kernel "scontext=u:r:zelk_test_host:s0" "tcontext=u:object_r:$node_type:s0" \
+            "tclass=chr_file" ;;
+    system)
+        expect_line "$hint_log" "perf_hint_zelk(\"$info\") = 0"
+        expect_line "$hint_log" "zelksvc not alive"
+        denied kernel "{ call }" "scontext=u:r:zelk_test_host:s0" \
+            "tcontext=u:r:servicemanager:s0" "tclass=binder" ;;
+esac
 stop_service
 
 # Under the full policy: a domain without the server attribute cannot register "zelksvc", nor
@@ -210,25 +222,52 @@ expect_line "$scratch/intruder.record" "pid=4242"
 
 # The checker from a device's shell (docs/device-integration.md, "Checking a device"), the service
 # still up. As su on a userdebug build (adb root; permissive there) it runs its checks. As the
-# shell of a user build it gets no further than its binder: the shell may not open
-# /dev/vndbinder, and libbinder ends the checker; on /dev/binder the shell may not look the name
-# up, so the checker finds no service.
-case=checker-as-su
+# shell of a user build it gets no further than its binder on the vendor shape: the shell may not
+# open /dev/vndbinder, and libbinder ends the checker. On the system shape the shell finds the
+# name, as it may every servicemanager name, and is refused its first call to the service.
+begin checker-as-su "$policy"
 run_logged "$scratch/$case.log" zelk_test_su "$out/zelksvc-conformance" \
     --check interface-descriptor,set-app-info
 [ "$status" = 0 ] || fail "zelksvc-conformance ended with status $status"
 expect_line "$scratch/$case.log" "3 passed, 0 failed"
-case=checker-as-shell
-run_logged "$scratch/$case.log" zelk_test_shell "$out/zelksvc-conformance" \
-    --check interface-descriptor
+begin checker-as-shell "$policy"
+# (every check, as docs/device-integration.md shows the run)
+run_logged "$scratch/$case.log" shell "$out/zelksvc-conformance"
 case "$shape" in
     vendor)
         [ "$status" != 0 ] || fail "zelksvc-conformance ended with status 0"
-        expect_line "$scratch/$case.log" "Binder driver could not be opened" ;;
+        expect_line "$scratch/$case.log" "Binder driver could not be opened"
+        denied kernel "scontext=u:r:shell:s0" "tcontext=u:object_r:$node_type:s0" \
+            "tclass=chr_file" ;;
     system)
-        [ "$status" = 2 ] || fail "zelksvc-conformance ended with status $status, not 2"
-        expect_line "$scratch/$case.log" "FAIL registered: zelksvc not alive" ;;
+        [ "$status" = 1 ] || fail "zelksvc-conformance ended with status $status, not 1"
+        expect_line "$scratch/$case.log" "PASS registered"
+        expect_line "$scratch/$case.log" "FAIL interface-descriptor" "FAILED_TRANSACTION"
+        expect_line "$scratch/$case.log" "2 passed, 7 failed"
+        denied kernel "{ call }" "scontext=u:r:shell:s0" "tcontext=u:r:zelksvc:s0" \
+            "tclass=binder" ;;
 esac
+
+# Android's service tool (vndservice on the vendor shape) as su, as the demo runs it: it lists
+# the names and calls the service. su goes ahead with the lookups and the call that no rule
+# grants it, and nothing logs them, as on a device, where su does not audit them: not the
+# kernel, not the manager (whose audit callback complains of a listing, which names no service).
+begin tool-as-su "$policy"
+tool=service
+[ "$shape" = system ] || tool=vndservice
+run_logged "$scratch/$case.list.log" zelk_test_su "$out/$tool" list
+[ "$status" = 0 ] || fail "$tool list ended with status $status"
+expect_line "$scratch/$case.list.log" "zelksvc: [Zelksvc]"
+run_logged "$scratch/$case.call.log" zelk_test_su "$out/$tool" call zelksvc 2
+[ "$status" = 0 ] || fail "$tool call ended with status $status"
+expect_line "$scratch/$case.call.log" "Result: Parcel("
+for where in kernel manager; do
+    since_begin "$where"
+    if grep -q -e "avc:  denied" -e "audit data" "$scratch/$case.$where.log"; then
+        fail "the $where logged su's $tool:"
+        sed 's/^/    /' "$scratch/$case.$where.log"
+    fi
+done
 stop_service
 
 # Ended by TERM in the middle of a case (a timeout), a run leaves the full policy loaded for the

@@ -65,7 +65,8 @@ declare -A CASES=(
 # In Android's order: classes and permissions, MLS, macros, the platform's types, ours, the
 # tests', roles and users, initial contexts.
 head_files() {
-    cat "$HERE"/{security_classes,initial_sids,access_vectors,mls,te_macros,platform.te}
+    cat "$HERE"/{security_classes,initial_sids,access_vectors,mls} \
+        "$HERE"/{global_macros,te_macros,platform.te}
 }
 tail_files() { cat "$HERE"/{roles_users,initial_sid_contexts}; }
 ours() { # LINE TO TAKE OUT, FILE...
