@@ -315,9 +315,9 @@ CheckResult checkLoad(ServiceLink& link, unsigned threads, unsigned hints) {
     std::sort(latenciesMs.begin(), latenciesMs.end());
 
     char figures[160];
-    (void)snprintf(figures, sizeof(figures), "latency p50 %.2f ms, p99 %.2f ms, max %.2f ms",
-                   percentile(latenciesMs, 0.5), percentile(latenciesMs, 0.99),
-                   percentile(latenciesMs, 1.0));
+    snprintf(figures, sizeof(figures), "latency p50 %.2f ms, p99 %.2f ms, max %.2f ms",
+             percentile(latenciesMs, 0.5), percentile(latenciesMs, 0.99),
+             percentile(latenciesMs, 1.0));
     if (state->failures.empty()) {
         return {true, run + ", each " + statusText(android::OK) + "; " + figures};
     }
