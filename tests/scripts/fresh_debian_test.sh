@@ -19,6 +19,7 @@ OUTSIDE="/run/${WORK##*/}"
 # stay) detached, and only then the files removed.
 teardown() {
     local pid
+    set +e
     for pid in /proc/[0-9]*; do
         case "$(readlink "$pid/root" 2>/dev/null)" in "$WORK"/*) kill -KILL "${pid#/proc/}" ;; esac
     done
