@@ -2,14 +2,14 @@
 # scripts/fresh-debian.sh's clean-up and its --at check, on stand-in systems: a stub mmdebstrap,
 # first on PATH, makes a root of static busybox, in which the script mounts /proc, /sys and /dev
 # and runs its command as it would in Debian. Each case checks what is left behind: mounts and
-# processes in the script's folder, run folders. Needs root. Prints a line per case; exits 1
-# when any failed.
+# processes in the script's folder, run folders. Needs root (else exits 77: skipped). Prints a
+# line per case; exits 1 when any failed.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 SCRIPT="$ROOT/scripts/fresh-debian.sh"
 if [ "$(id -u)" != 0 ]; then
     echo "skipped: needs root (mount, chroot)"
-    exit 0
+    exit 77
 fi
 WORK=$(realpath "$(mktemp -d /var/tmp/zelk-fresh-test.XXXXXX)")
 # Where a clone led out of the system through a symlink would land on the host.
