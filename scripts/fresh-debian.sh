@@ -9,7 +9,7 @@
 #     COMMAND   run as root in the clone, in a chroot with /proc, /sys and /dev mounted
 #               (default: bash scripts/test.sh); its exit status is this script's
 #     --at      where the clone lives in the fresh system (default /root/libzelksvc)
-#     --keep    leave the system in place and print its folder
+#     --keep    leave the system in place (unmounted) and print its folder; --remove removes it
 #     --remove  end and remove every run whose script is gone, then the folder itself, cache
 #               included, unless a run is still live
 #
@@ -177,7 +177,9 @@ root="$run/root"
 # Runs on every way out, also when a step failed under set -e: so nothing in it may stop it.
 cleanup() {
     local status=$?
-    trap - EXIT INT TERM
+    # A second interrupt must not stop it half-way, with the host's /dev still bound in the system.
+    trap - EXIT
+    trap '' INT TERM
     set +e
     clean_run "$run" "$keep"
     say "exit status $status"

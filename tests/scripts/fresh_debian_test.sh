@@ -137,6 +137,18 @@ done
 report "--remove removes the folder" "$([ ! -e "$WORK/killed--remove" ] && echo 1)" \
     "     $(ls -A "$WORK/killed--remove" 2>&1)"
 
+# Stopped by TERM, as a CI runner stops a job: the run ends its command, removes itself and says
+# the status.
+start_waiting_run stopped
+kill -TERM "$waiting"
+status=0
+wait "$waiting" || status=$?
+left=$(leftovers "$WORK/stopped")
+report "stopped by TERM: status 143, nothing left" \
+    "$([ "$status" = 143 ] && grep -qx '\[fresh\] exit status 143' "$WORK/stopped.err" &&
+        [ -z "$left" ] && echo 1)" "     status $status, left: $left
+$(cat "$WORK/stopped.err")"
+
 # --at: '..' worked out inside the system, and a path that leaves it refused before anything is
 # made.
 while IFS='|' read -r at expected; do
