@@ -248,10 +248,8 @@ int64_t nowNs() {
             .count();
 }
 
-// One sender of the load: `sender` is its index, `hints` how many requests it sends (two
-// unsigneds, passed side by side at the one call).
-void sendLoad(const std::shared_ptr<LoadState>& state, const sp<IBinder>& service,
-              unsigned sender,  // NOLINT(bugprone-easily-swappable-parameters)
+// One sender of the load: `sender` is its index, `hints` how many requests it sends.
+void sendLoad(const std::shared_ptr<LoadState>& state, const sp<IBinder>& service, unsigned sender,
               unsigned hints, const Bytes& request) {
     std::vector<double> mine;
     std::map<status_t, unsigned> failed;
