@@ -2,13 +2,25 @@
 # scripts/fresh-debian.sh's clean-up and its --at check, on stand-in systems: a stub mmdebstrap,
 # first on PATH, makes a root of static busybox, in which the script mounts /proc, /sys and /dev
 # and runs its command as it would in Debian. Each case checks what is left behind: mounts and
-# processes in the script's folder, run folders. Needs root (else exits 77: skipped). Prints a
-# line per case; exits 1 when any failed.
+# processes in the script's folder, run folders. Needs root (without it, the rest is skipped:
+# exit 77 when nothing failed). Prints a line per case; exits 1 when any failed.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 SCRIPT="$ROOT/scripts/fresh-debian.sh"
+failed=0
+report() { # NAME OK DETAILS
+    if [ "$2" = 1 ]; then echo "ok   $1"; else printf 'FAIL %s\n%s\n' "$1" "$3"; failed=1; fi
+}
+
+# The help, before anything else is done: how to remove the folder without crossing into a
+# killed run's mounts.
+help=$(bash "$SCRIPT" --help 2>&1) || true
+report "--help says how to remove the folder" \
+    "$([[ "$help" == *"--remove"*"never with plain rm -rf"* ]] && echo 1)" "     said: $help"
+
 if [ "$(id -u)" != 0 ]; then
-    echo "skipped: needs root (mount, chroot)"
+    echo "the rest skipped: needs root (mount, chroot)"
+    if [ "$failed" = 1 ]; then exit 1; fi
     exit 77
 fi
 WORK=$(realpath "$(mktemp -d /var/tmp/zelk-fresh-test.XXXXXX)")
@@ -70,11 +82,6 @@ printf '#!/bin/busybox sh\nexec /bin/busybox sh "$@"\n' > "$root/usr/bin/bash"
 chmod +x "$root/usr/bin/bash"
 EOF_
 chmod +x "$WORK/bin/mmdebstrap"
-
-failed=0
-report() { # NAME OK DETAILS
-    if [ "$2" = 1 ]; then echo "ok   $1"; else printf 'FAIL %s\n%s\n' "$1" "$3"; failed=1; fi
-}
 
 # Runs the script with the stub, folder DIR, from $WORK; its stderr in $WORK/err.
 fresh() { # DIR ARG...
