@@ -72,13 +72,15 @@ mkdir -p "${ZELK_FRESH_DIR:-/var/tmp/zelk-fresh-debian}"
 dir=$(realpath -e "${ZELK_FRESH_DIR:-/var/tmp/zelk-fresh-debian}")
 archives="$dir/archives"
 
-# A process's start time, in clock ticks since boot: with its pid, it names the process for good.
-start_time() { # PID
+# "PID START" of a running process (START: its start time in clock ticks since boot), which
+# names it for good: a later process may reuse its pid, not both. Fails for a zombie: it is done.
+process_id() { # PID
     local stat fields
     stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
     # Its fields after the command's name, which is in parentheses and may hold blanks.
     read -ra fields <<< "${stat##*) }"
-    echo "${fields[19]}"
+    case "${fields[0]}" in Z | X) return 1 ;; esac
+    echo "$1 ${fields[19]}"
 }
 
 # Mount points at or below PATH, deepest first. mountinfo escapes a blank, a tab, a newline and
@@ -136,15 +138,15 @@ clean_run() { # RUN [KEEP]
 }
 
 # Ends and removes the runs whose script is gone (and the kept ones, with ALL 1). Each run records
-# its script's pid and start time in its owner file; a run without one was killed before it
-# wrote it. Fails when a run is live or stays mounted.
+# its script's process_id in its owner file; a run without one was killed before it wrote it.
+# Fails when a run is live or stays mounted.
 clean_stale_runs() { # [ALL]
-    local run pid started live=0
+    local run owner live=0
     for run in "$dir"/run.*; do
         [ -d "$run" ] || continue
         if [ -e "$run/kept" ] && [ "${1:-0}" != 1 ]; then continue; fi
-        if read -r pid started < "$run/owner" 2>/dev/null &&
-            [ "$(start_time "$pid")" = "$started" ]; then
+        if read -r owner < "$run/owner" 2>/dev/null &&
+            [ "$(process_id "${owner%% *}")" = "$owner" ]; then
             live=1
             continue
         fi
@@ -170,7 +172,7 @@ if [ "$remove" = 1 ]; then
 fi
 mkdir -p "$archives"
 run=$(mktemp -d "$dir/run.XXXXXX")
-echo "$$ $(start_time $$)" > "$run/owner"
+process_id $$ > "$run/owner"
 exec {lock}>&-
 root="$run/root"
 

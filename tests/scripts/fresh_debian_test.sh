@@ -26,12 +26,14 @@ fi
 WORK=$(realpath "$(mktemp -d /var/tmp/zelk-fresh-test.XXXXXX)")
 # Where a clone led out of the system through a symlink would land on the host.
 OUTSIDE="/run/${WORK##*/}"
+parent=""
 
 # Whatever a faulty script leaves: its processes ended, its mounts (slave ones: the host's own
 # stay) detached, and only then the files removed.
 teardown() {
     local pid
     set +e
+    if [ -n "$parent" ]; then kill "$parent" 2> /dev/null; fi
     for pid in /proc/[0-9]*; do
         case "$(readlink "$pid/root" 2>/dev/null)" in "$WORK"/*) kill -KILL "${pid#/proc/}" ;; esac
     done
@@ -106,12 +108,26 @@ for dir in relative "$WORK/link" link; do
 $(cat "$WORK/err")"
 done
 
-# Starts a run in folder $WORK/DIR whose command waits, and waits until the command runs.
-start_waiting_run() { # DIR
-    (cd "$WORK" && ZELK_FRESH_DIR="$WORK/$1" PATH="$WORK/bin:$PATH" \
-        exec bash "$SCRIPT" -- sleep 600 > /dev/null 2> "$WORK/$1.err") &
-    waiting=$!
-    for _ in $(seq 100); do
+# Starts a run in folder $WORK/DIR whose command waits ($waiting: the script's pid), and waits
+# until the command runs. With UNREAPED, the script's parent never reaps it ($parent), so that
+# once killed it stays a zombie, as under a runner that was killed too.
+start_waiting_run() { # DIR [UNREAPED]
+    local script=(bash "$SCRIPT" -- sleep 600)
+    if [ -n "${2:-}" ]; then
+        (cd "$WORK"
+            ZELK_FRESH_DIR="$WORK/$1" PATH="$WORK/bin:$PATH" "${script[@]}" > /dev/null \
+                2> "$WORK/$1.err" &
+            echo $! > "$WORK/$1.pid"
+            exec sleep 600) &
+        parent=$!
+        while [ ! -s "$WORK/$1.pid" ]; do sleep 0.05; done
+        waiting=$(cat "$WORK/$1.pid")
+    else
+        (cd "$WORK" && ZELK_FRESH_DIR="$WORK/$1" PATH="$WORK/bin:$PATH" \
+            exec "${script[@]}" > /dev/null 2> "$WORK/$1.err") &
+        waiting=$!
+    fi
+    for _ in $(seq 300); do
         [ -z "$(processes "$WORK/$1")" ] || return 0
         sleep 0.1
     done
@@ -123,7 +139,7 @@ start_waiting_run() { # DIR
 # run or --remove ends and removes it.
 for after in "a later run:true" "--remove:--remove"; do
     name=${after%%:*} dir="killed${after##*:}"
-    start_waiting_run "$dir"
+    start_waiting_run "$dir" unreaped
     live_before=$(leftovers "$WORK/$dir" | grep -c '^mount\|^process' || true)
     fresh "$WORK/$dir" true > /dev/null || true
     live_after=$(leftovers "$WORK/$dir" | grep -c '^mount\|^process' || true)
@@ -131,10 +147,10 @@ for after in "a later run:true" "--remove:--remove"; do
         "$([ "$live_before" -gt 0 ] && [ "$live_after" = "$live_before" ] && echo 1)" \
         "     mounts and processes before: $live_before, after: $live_after"
     kill -KILL "$waiting"
-    wait "$waiting" 2> /dev/null || true
     status=0
     if [ "$name" = --remove ]; then fresh "$WORK/$dir" --remove || status=$?
     else fresh "$WORK/$dir" true || status=$?; fi
+    kill "$parent"
     left=$(leftovers "$WORK/$dir")
     report "$name ends and removes a killed run" \
         "$([ "$status" = 0 ] && [ -z "$left" ] && [ -c /dev/null ] && echo 1)" \
