@@ -146,11 +146,11 @@ for after in "a later run:true" "--remove:--remove"; do
     report "$name leaves a live run alone" \
         "$([ "$live_before" -gt 0 ] && [ "$live_after" = "$live_before" ] && echo 1)" \
         "     mounts and processes before: $live_before, after: $live_after"
-    kill -KILL "$waiting"
+    kill -KILL "$waiting" 2> /dev/null || true
     status=0
     if [ "$name" = --remove ]; then fresh "$WORK/$dir" --remove || status=$?
     else fresh "$WORK/$dir" true || status=$?; fi
-    kill "$parent"
+    kill "$parent" 2> /dev/null || true
     left=$(leftovers "$WORK/$dir")
     report "$name ends and removes a killed run" \
         "$([ "$status" = 0 ] && [ -z "$left" ] && [ -c /dev/null ] && echo 1)" \
@@ -163,7 +163,7 @@ report "--remove removes the folder" "$([ ! -e "$WORK/killed--remove" ] && echo 
 # Stopped by TERM, as a CI runner stops a job: the run ends its command, removes itself and says
 # the status.
 start_waiting_run stopped
-kill -TERM "$waiting"
+kill -TERM "$waiting" 2> /dev/null || true
 status=0
 wait "$waiting" || status=$?
 left=$(leftovers "$WORK/stopped")
