@@ -160,6 +160,20 @@ done
 report "--remove removes the folder" "$([ ! -e "$WORK/killed--remove" ] && echo 1)" \
     "     $(ls -A "$WORK/killed--remove" 2>&1)"
 
+# --keep: the system stays, with nothing mounted or running in it; a later run leaves it alone,
+# and --remove removes it.
+fresh "$WORK/kept" --keep -- sh -c 'sleep 600 & exit 0' > /dev/null || true
+kept=$(find "$WORK/kept" -maxdepth 1 -name 'run.*')
+fresh "$WORK/kept" true > /dev/null || true
+left=$(leftovers "$WORK/kept")
+report "--keep keeps the system, unmounted, and a later run leaves it" \
+    "$([ -n "$kept" ] && [ -x "$kept/root/bin/busybox" ] && [ "$left" = "folder $kept" ] &&
+        echo 1)" "     kept: '$kept', left: $left"
+status=0
+fresh "$WORK/kept" --remove || status=$?
+report "--remove removes a kept system" "$([ "$status" = 0 ] && [ ! -e "$WORK/kept" ] && echo 1)" \
+    "     status $status, left: $(leftovers "$WORK/kept")"
+
 # Stopped by TERM, as a CI runner stops a job: the run ends its command, removes itself and says
 # the status.
 start_waiting_run stopped
