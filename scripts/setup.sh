@@ -7,6 +7,8 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$ROOT/scripts/lib/progress.sh"
 # shellcheck source=scripts/lib/packages.sh
 source "$ROOT/scripts/lib/packages.sh"
+# shellcheck source=scripts/lib/apt-lock.sh
+source "$ROOT/scripts/lib/apt-lock.sh"
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
@@ -74,7 +76,7 @@ install_packages() {
     if [ -n "$missing" ]; then
         zelk_progress "set-up: installing $(wc -w <<< "$missing") packages: ${missing//$'\n'/ }"
         # shellcheck disable=SC2086
-        DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends $missing
+        DEBIAN_FRONTEND=noninteractive zelk_apt_get install -y --no-install-recommends $missing
     fi
 }
 
@@ -82,7 +84,7 @@ zelk_progress "set-up: updating apt's package lists, then installing what is mis
 if ! dpkg --print-foreign-architectures | grep -qx armhf; then
     $SUDO dpkg --add-architecture armhf
 fi
-$SUDO apt-get update -qq
+zelk_apt_get update -qq
 install_packages "${NATIVE_PACKAGES[@]}"
 install_packages "${ARMHF_PACKAGES[@]}"
 install_packages "${VM_PACKAGES[@]}"

@@ -43,8 +43,15 @@ _zelk_deb822_to_deb_src() { # SUITE
             for (i = 1; i <= n; i++) if (w[i] == word) return 1
             return 0
         }
+        # apt reads Enabled as a boolean (StringToBool): a zero, in any base strtol reads, or
+        # one of its false words, in any case; anything else leaves the entry enabled.
+        function off(word) {
+            word = tolower(word)
+            return word ~ /^[+-]?(0+|0x0+)$/ ||
+                   word ~ /^(no|false|without|off|disable)$/
+        }
         function flush(   i) {
-            if (n && has(value["types"], "deb") && tolower(value["enabled"]) != "no" &&
+            if (n && has(value["types"], "deb") && !off(value["enabled"]) &&
                 has(value["suites"], suite)) {
                 print "Types: deb-src"
                 print "Suites: " suite

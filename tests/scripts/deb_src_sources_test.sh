@@ -96,6 +96,27 @@ deb http://d/debian bookworm-updates main
   deb http://e/debian bookworm main
 EOF_
 
+# Enabled: as apt itself reads it, each of its boolean words in any case: the entry's deb-src is
+# derived exactly when apt takes the deb entry for enabled.
+for enabled in no False OFF without Disable 0 00 0x0 yes TRUE on With enable 1 maybe; do
+    machine <<EOF_
+== sources.list.d/a.sources
+Types: deb
+URIs: http://f/debian
+Suites: bookworm
+Components: main
+Enabled: $enabled
+EOF_
+    apt_reads=$(APT_CONFIG="$WORK/apt.conf" apt-get -o "Dir::State::Lists=$WORK/lists" \
+                    -o Debug::NoLocking=1 update --print-uris 2>&1 |
+                    grep -c "^'http://f/debian/dists/bookworm/" || true)
+    derived=$(derived_indexes 2>&1 | grep -c '^http://f/debian/' || true)
+    apt_on=$([ "$apt_reads" -gt 0 ] && echo on || echo off)
+    derived_on=$([ "$derived" -gt 0 ] && echo on || echo off)
+    report "Enabled: $enabled, as apt reads it ($apt_on)" "$([ "$apt_on" = "$derived_on" ] && echo 1)" \
+        "     apt fetches $apt_reads indexes of the deb entry; derived deb-src: $derived"
+done
+
 # What an entry carries over: its keyring, inline or a file, and its other options.
 machine <<'EOF_'
 == sources.list.d/k.sources

@@ -28,8 +28,8 @@ bool longOptionRefused(const std::string& word, const option* longOptions) {
 }  // namespace
 
 void usageError(const char* program, const std::string& message) {
-    (void)fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program,
-                  message.c_str(), program);
+    fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program, message.c_str(),
+            program);
     exit(kUsageError);
 }
 

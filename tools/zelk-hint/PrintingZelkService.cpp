@@ -11,23 +11,19 @@ using android::String16;
 using android::String8;
 
 namespace {
-// The service side speaks the protocol on its own: it does not link the client library. Made on
-// first use, as a String16 allocates and so may throw where no handler could catch it.
-const String16& descriptor() {
-    static const String16 kDescriptor("Zelksvc");
-    return kDescriptor;
-}
+// The service side speaks the protocol on its own: it does not link the client library.
+const String16 kDescriptor("Zelksvc");
 }  // namespace
 
 status_t PrintingZelkService::onTransact(uint32_t code, const Parcel& data, Parcel* reply,
                                          uint32_t flags) {
     const char* mode = (flags & FLAG_ONEWAY) ? "one-way" : "synchronous";
     if (code != IZelksvc::SET_APP_INFO && code != IZelksvc::GET_TEMPERATURE_VALUES) {
-        (void)fprintf(mOut, "[zelksvc] unknown transaction %u\n", code);
+        fprintf(mOut, "[zelksvc] unknown transaction %u\n", code);
         return android::UNKNOWN_TRANSACTION;
     }
-    if (!data.enforceInterface(descriptor())) {
-        (void)fprintf(mOut, "[zelksvc] transaction %u rejected: wrong interface token\n", code);
+    if (!data.enforceInterface(kDescriptor)) {
+        fprintf(mOut, "[zelksvc] transaction %u rejected: wrong interface token\n", code);
         return android::PERMISSION_DENIED;
     }
     if (code == IZelksvc::SET_APP_INFO) {
@@ -36,12 +32,12 @@ status_t PrintingZelkService::onTransact(uint32_t code, const Parcel& data, Parc
         String8 ver;
         data.readString8(&pkg_name);
         data.readString8(&ver);
-        (void)fprintf(mOut, "[zelksvc] SET_APP_INFO (%s): pid %d, pkg_name \"%s\", ver \"%s\"\n",
-                      mode, pid, pkg_name.c_str(), ver.c_str());
+        fprintf(mOut, "[zelksvc] SET_APP_INFO (%s): pid %d, pkg_name \"%s\", ver \"%s\"\n", mode,
+                pid, pkg_name.c_str(), ver.c_str());
         return android::NO_ERROR;
     }
-    (void)fprintf(mOut, "[zelksvc] GET_TEMPERATURE_VALUES (%s): serving %zu values\n", mode,
-                  mTemperatures.size());
+    fprintf(mOut, "[zelksvc] GET_TEMPERATURE_VALUES (%s): serving %zu values\n", mode,
+            mTemperatures.size());
     reply->writeInt32(static_cast<int32_t>(mTemperatures.size()));
     for (float value : mTemperatures) reply->writeFloat(value);
     return android::NO_ERROR;

@@ -37,8 +37,7 @@ using PerfHintFn = int (*)(intptr_t, const char*);
 using GetZelkServFn = android::sp<IZelksvc> (*)();
 
 void printUsage(FILE* out) {
-    (void)fprintf(
-            out,
+    fprintf(out,
             "Usage: zelk-hint [OPTION]... [PACKAGE_INFO]...\n"
             "Plays the performance-hint host: loads libzelksvc.so and calls perf_hint_zelk for\n"
             "each PACKAGE_INFO (\"package/process/version/pid\"), printing each result.\n"
@@ -130,7 +129,7 @@ int main(int argc, char** argv) {
 
     for (const auto& [key, value] : options.properties) {
         if (property_set(key.c_str(), value.c_str()) != 0) {
-            (void)fprintf(stderr, "zelk-hint: cannot set property %s\n", key.c_str());
+            fprintf(stderr, "zelk-hint: cannot set property %s\n", key.c_str());
             return 1;
         }
         printf("[host] property %s=%s\n", key.c_str(), value.c_str());
@@ -144,18 +143,18 @@ int main(int argc, char** argv) {
 
     void* library = dlopen(options.library.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
-        (void)fprintf(stderr, "zelk-hint: cannot load %s: %s\n", options.library.c_str(), dlerror());
+        fprintf(stderr, "zelk-hint: cannot load %s: %s\n", options.library.c_str(), dlerror());
         return 1;
     }
     auto perf_hint = reinterpret_cast<PerfHintFn>(dlsym(library, "perf_hint_zelk"));
     if (perf_hint == nullptr) {
-        (void)fprintf(stderr, "zelk-hint: %s has no perf_hint_zelk: %s\n", options.library.c_str(),
-                      dlerror());
+        fprintf(stderr, "zelk-hint: %s has no perf_hint_zelk: %s\n", options.library.c_str(),
+                dlerror());
         return 1;
     }
 
     for (const std::string& info : options.infos) {
-        (void)fflush(stdout);
+        fflush(stdout);
         const int result = perf_hint(0, info.c_str());
         printf("[host] perf_hint_zelk(\"%s\") = %d\n", info.c_str(), result);
     }
@@ -164,10 +163,10 @@ int main(int argc, char** argv) {
         // getZelkServ() is a C++ function: its symbol carries the mangled name.
         auto get_service = reinterpret_cast<GetZelkServFn>(dlsym(library, "_Z11getZelkServv"));
         if (get_service == nullptr) {
-            (void)fprintf(stderr, "zelk-hint: %s has no getZelkServ()\n", options.library.c_str());
+            fprintf(stderr, "zelk-hint: %s has no getZelkServ()\n", options.library.c_str());
             return 1;
         }
-        (void)fflush(stdout);
+        fflush(stdout);
         android::sp<IZelksvc> service = get_service();
         if (service == nullptr) {
             printf("[host] getZelkServ() = null\n");
@@ -178,6 +177,6 @@ int main(int argc, char** argv) {
             printf("]\n");
         }
     }
-    (void)fflush(stdout);
+    fflush(stdout);
     return 0;
 }

@@ -248,10 +248,8 @@ int64_t nowNs() {
             .count();
 }
 
-// One sender of the load: `sender` is its index, `hints` how many requests it sends (two
-// unsigneds, passed side by side at the one call).
-void sendLoad(const std::shared_ptr<LoadState>& state, const sp<IBinder>& service,
-              unsigned sender,  // NOLINT(bugprone-easily-swappable-parameters)
+// One sender of the load: `sender` is its index, `hints` how many requests it sends.
+void sendLoad(const std::shared_ptr<LoadState>& state, const sp<IBinder>& service, unsigned sender,
               unsigned hints, const Bytes& request) {
     std::vector<double> mine;
     std::map<status_t, unsigned> failed;
@@ -315,9 +313,9 @@ CheckResult checkLoad(ServiceLink& link, unsigned threads, unsigned hints) {
     std::sort(latenciesMs.begin(), latenciesMs.end());
 
     char figures[160];
-    (void)snprintf(figures, sizeof(figures), "latency p50 %.2f ms, p99 %.2f ms, max %.2f ms",
-                   percentile(latenciesMs, 0.5), percentile(latenciesMs, 0.99),
-                   percentile(latenciesMs, 1.0));
+    snprintf(figures, sizeof(figures), "latency p50 %.2f ms, p99 %.2f ms, max %.2f ms",
+             percentile(latenciesMs, 0.5), percentile(latenciesMs, 0.99),
+             percentile(latenciesMs, 1.0));
     if (state->failures.empty()) {
         return {true, run + ", each " + statusText(android::OK) + "; " + figures};
     }

@@ -12,7 +12,7 @@ constexpr char kSuite[] = "zelksvc-conformance";
 
 std::string secondsText(double seconds) {
     char text[32];
-    (void)snprintf(text, sizeof(text), "%.3f", seconds);
+    snprintf(text, sizeof(text), "%.3f", seconds);
     return text;
 }
 
@@ -48,8 +48,8 @@ bool writeJUnitReport(const std::string& path, const std::vector<CheckRecord>& r
     suite->SetAttribute("time", secondsText(total).c_str());
 
     if (document.SaveFile(path.c_str()) != tinyxml2::XML_SUCCESS) {
-        (void)fprintf(stderr, "zelksvc-conformance: cannot write the JUnit report %s: %s\n",
-                      path.c_str(), document.ErrorStr());
+        fprintf(stderr, "zelksvc-conformance: cannot write the JUnit report %s: %s\n", path.c_str(),
+                document.ErrorStr());
         return false;
     }
     return true;

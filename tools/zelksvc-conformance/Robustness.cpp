@@ -89,7 +89,7 @@ std::string hexText(const Bytes& bytes) {
     std::string hex;
     for (size_t i = 0; i < shown; ++i) {
         char pair[4];
-        (void)snprintf(pair, sizeof(pair), "%s%02x", i > 0 && i % 4 == 0 ? " " : "", bytes[i]);
+        snprintf(pair, sizeof(pair), "%s%02x", i > 0 && i % 4 == 0 ? " " : "", bytes[i]);
         hex += pair;
     }
     if (shown < bytes.size()) {

@@ -68,8 +68,8 @@ std::optional<std::string> ServiceLink::takeNoAnswer() {
 
 std::string codeText(uint32_t code) {
     char text[24];
-    (void)snprintf(text, sizeof(text),
-                   code > IBinder::LAST_CALL_TRANSACTION ? "code 0x%x" : "code %u", code);
+    snprintf(text, sizeof(text), code > IBinder::LAST_CALL_TRANSACTION ? "code 0x%x" : "code %u",
+             code);
     return text;
 }
 

@@ -23,7 +23,7 @@ std::string valuesText(const uint8_t* bytes, size_t first, size_t count) {
         float value;
         memcpy(&value, bytes + 4 * (first + i), sizeof(value));
         char item[32];
-        (void)snprintf(item, sizeof(item), "%s%g", i == 0 ? "" : ", ", static_cast<double>(value));
+        snprintf(item, sizeof(item), "%s%g", i == 0 ? "" : ", ", static_cast<double>(value));
         text += item;
     }
     if (count > 8) text += ", ...";
@@ -34,7 +34,7 @@ std::string valuesText(const uint8_t* bytes, size_t first, size_t count) {
 std::string format(const char* pattern, long long a,    // NOLINT(google-runtime-int)
                    long long b = 0, long long c = 0) {  // NOLINT(google-runtime-int)
     char text[256];
-    (void)snprintf(text, sizeof(text), pattern, a, b, c);
+    snprintf(text, sizeof(text), pattern, a, b, c);
     return text;
 }
 

@@ -81,8 +81,7 @@ const std::vector<Check>& checks() {
 }
 
 void printUsage(FILE* out) {
-    (void)fprintf(
-            out,
+    fprintf(out,
             "Usage: zelksvc-conformance [OPTION]...\n"
             "Checks the running \"zelksvc\" binder service against its wire contract: both\n"
             "transactions, their edge cases, the interface token and descriptor, unknown codes,\n"
@@ -186,7 +185,7 @@ class Report {
     void line(const char* name, const CheckResult& result, double seconds) {
         printf("%s %s: %s\n", result.passed ? "PASS" : "FAIL", name,
                visibleText(result.detail).c_str());
-        (void)fflush(stdout);
+        fflush(stdout);
         ++(result.passed ? mPassed : mFailed);
         mRecords.push_back({name, result, seconds});
     }
@@ -197,8 +196,8 @@ class Report {
         printf("%u passed, %u failed\n", mPassed, mFailed);
         if (status == 0 && mFailed > 0) status = kFailed;
         if (!mJunit.empty() && !writeJUnitReport(mJunit, mRecords)) status = kNotRunnable;
-        (void)fflush(stdout);
-        (void)fflush(stderr);
+        fflush(stdout);
+        fflush(stderr);
         // A transaction left behind still blocks its thread inside libbinder: exit without
         // running the destructors that would tear libbinder down under it.
         if (anyCallAbandoned()) _exit(status);

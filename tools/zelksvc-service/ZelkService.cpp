@@ -85,8 +85,8 @@ status_t ZelkService::onTransact(uint32_t code, const Parcel& data, Parcel* repl
                                     : BnZelksvc::onTransact(code, data, reply, flags);
     if (status != android::NO_ERROR) {
         std::lock_guard<std::mutex> lock(mLock);
-        (void)fprintf(mOut, "[zelksvc] transaction %u refused: status %d\n", code, status);
-        (void)fflush(mOut);
+        fprintf(mOut, "[zelksvc] transaction %u refused: status %d\n", code, status);
+        fflush(mOut);
     }
     return status;
 }
@@ -114,9 +114,9 @@ void ZelkService::setAppInfo(unsigned int pid, String8 pkg_name, String8 ver) {
     if (mOptions.quiet && mRecordFd < 0) return;
     std::lock_guard<std::mutex> lock(mLock);
     if (!mOptions.quiet) {
-        (void)fprintf(mOut, "[zelksvc] setAppInfo: pid %d, pkg_name \"%s\", ver \"%s\"\n",
-                      static_cast<int>(pid), pkg_name.c_str(), ver.c_str());
-        (void)fflush(mOut);
+        fprintf(mOut, "[zelksvc] setAppInfo: pid %d, pkg_name \"%s\", ver \"%s\"\n",
+                static_cast<int>(pid), pkg_name.c_str(), ver.c_str());
+        fflush(mOut);
     }
     if (mRecordFd < 0) return;
     // One line per hint, written whole with one write() so concurrent binder threads never
@@ -133,8 +133,8 @@ void ZelkService::setAppInfo(unsigned int pid, String8 pkg_name, String8 ver) {
 std::vector<float> ZelkService::getTemperatureValues() {
     if (mOptions.quiet) return mOptions.temperatures;
     std::lock_guard<std::mutex> lock(mLock);
-    (void)fprintf(mOut, "[zelksvc] getTemperatureValues: serving %zu values\n",
-                  mOptions.temperatures.size());
-    (void)fflush(mOut);
+    fprintf(mOut, "[zelksvc] getTemperatureValues: serving %zu values\n",
+            mOptions.temperatures.size());
+    fflush(mOut);
     return mOptions.temperatures;
 }

@@ -26,8 +26,7 @@ namespace {
 constexpr char kProgram[] = "zelksvc-service";
 
 void printUsage(FILE* out) {
-    (void)fprintf(
-            out,
+    fprintf(out,
             "Usage: zelksvc-service [OPTION]...\n"
             "Registers the \"zelksvc\" binder service and serves it until killed.\n"
             "\n"
@@ -163,13 +162,13 @@ int main(int argc, char** argv) {
     const android::status_t status =
             android::defaultServiceManager()->addService(android::String16(name.c_str()), service);
     if (status != android::OK) {
-        (void)fprintf(stderr, "zelksvc-service: cannot register \"%s\": status %d\n", name.c_str(),
-                      status);
+        fprintf(stderr, "zelksvc-service: cannot register \"%s\": status %d\n", name.c_str(),
+                status);
         return 1;
     }
     printf("[zelksvc] registered \"%s\" (pid %d, %u binder threads)\n", name.c_str(), getpid(),
            threads);
-    (void)fflush(stdout);
+    fflush(stdout);
     android::IPCThreadState::self()->joinThreadPool();
     return 0;
 }
