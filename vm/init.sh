@@ -26,6 +26,9 @@ fail() {
 
 mount -t proc proc /proc && mount -t sysfs sysfs /sys && mount -t devtmpfs devtmpfs /dev ||
     fail "cannot mount /proc, /sys and /dev"
+# With no audit daemon the kernel prints SELinux denials through printk_ratelimit(): ten at once,
+# then none for 5 s. The tests read each denial they cause, so the limit is off.
+echo 0 > /proc/sys/kernel/printk_ratelimit
 # The initramfs has no /dev/console node: take the console from devtmpfs.
 exec </dev/console >/dev/console 2>&1
 while read -r name params; do

@@ -162,8 +162,10 @@ vm_overlay_files > "$RUN/overlay"
 # panic=-1: a panic resets at once, and -no-reboot makes that the end of qemu.
 # security=selinux: SELinux in place of the kernel's default AppArmor; it checks nothing until a
 # command loads a policy (vm/selinux.sh).
+# log_buf_len: the tests read the kernel's log back from a mark of their own, and a run of refused
+# calls fills the default 128 KiB buffer past it.
 vm_qemu_command "$KERNEL_DIR/$VM_KERNEL_FILE" "$INITRD" \
-    "quiet cryptomgr.notests panic=-1 security=selinux rdinit=${VM_TEST_RDINIT:-/init}" \
+    "quiet cryptomgr.notests panic=-1 security=selinux log_buf_len=4M rdinit=${VM_TEST_RDINIT:-/init}" \
     "$CPUS" "$MEMORY"
 QEMU_CMD+=(-nodefaults -nic none -display none -no-reboot -serial "file:$RUN/console.log")
 add_9p() { # TAG HOST_DIR [OPTIONS]; commas in qemu option values are doubled

@@ -141,7 +141,13 @@ since_begin() { # kernel|manager: that log since the case began, into $scratch/$
 denied() { # where (kernel|manager) TEXT...: the denial was logged since the case began
     where=$1
     shift
-    since_begin "$where"
+    # The kernel's audit thread prints a denial after the refused call returns: give it 2 s.
+    tries=20
+    while since_begin "$where" && [ "$where" = kernel ] && [ "$tries" -gt 0 ] &&
+        ! grep -F -- "avc:  denied" "$scratch/$case.$where.log" | grep -qF -- "$1"; do
+        tries=$((tries - 1))
+        sleep 0.1
+    done
     expect_line "$scratch/$case.$where.log" "avc:  denied" "$@" "permissive=0"
 }
 
