@@ -1,4 +1,5 @@
-// Captures or drops the process's Android log lines through liblog's logger hook.
+// Captures the process's Android log lines from its stderr, where liblog writes them off a
+// device, or drops them through liblog's own switch.
 
 #ifndef ZELK_TESTS_LOG_CAPTURE_H
 #define ZELK_TESTS_LOG_CAPTURE_H
@@ -23,11 +24,17 @@ inline void PrintTo(const LogLine& line, std::ostream* os) {
     *os << "{" << line.priority << ", " << line.tag << ", \"" << line.message << "\"}";
 }
 
-// While an instance lives, every log line is recorded (and still echoed to stderr when `echo`
-// is set). Only one instance may live at a time.
+// Reads one line that liblog wrote to stderr, in Android 10's brief form ("I/TAG(  PID): ...")
+// or the logcat form of later liblogs ("TAG I MM-DD HH:MM:SS PID TID ..."). False for any other
+// text.
+bool parseLogLine(const std::string& text, LogLine* line);
+
+// While an instance lives, the process's stderr (liblog's, and that of children it forks) goes
+// to a file of its own, and every log line written there is recorded; other stderr text is
+// dropped. Only one instance may live at a time.
 class LogCapture {
   public:
-    explicit LogCapture(bool echo = false);
+    LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
@@ -36,10 +43,15 @@ class LogCapture {
     // Only the lines with the given tag.
     std::vector<LogLine> lines(const std::string& tag) const;
     void clear();
+
+  private:
+    int file_ = -1;
+    int savedStderr_ = -1;
 };
 
-// Drops every log line while it lives: load tests, fuzzers and benchmarks send far too many to
-// print or keep. Lines go to stderr again afterwards.
+// Drops every log line while it lives (stderr itself stays open, for a fuzzer's reports): load
+// tests, fuzzers and benchmarks send far too many to print or keep. Lines go to stderr again
+// afterwards.
 class QuietLog {
   public:
     QuietLog();
