@@ -8,7 +8,9 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <time.h>
 #include <utils/RefBase.h>
+#include <utils/SystemClock.h>
 
 #include <string>
 #include <utility>
@@ -60,6 +62,17 @@ TEST(LiblogApi, HasNoLoggerHooksOfLaterReleases) {
         EXPECT_EQ(nullptr, dlsym(liblog, symbol)) << symbol << " in " << info.dli_fname;
     }
     dlclose(liblog);
+}
+
+// libutils' clocks are a device's: uptimeMillis() is the monotonic clock (time since boot), not
+// the wall clock, and so fits the `long` that IServiceManager's getService() keeps its 5 s
+// deadline in, also on 32-bit Arm.
+TEST(LibutilsClocks, UptimeIsTheMonotonicClock) {
+    struct timespec now {};
+    ASSERT_EQ(0, clock_gettime(CLOCK_MONOTONIC, &now));
+    const int64_t monotonicMs = int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    EXPECT_NEAR(static_cast<double>(monotonicMs), static_cast<double>(android::uptimeMillis()),
+                1000.0);
 }
 
 class NeverStrong : public android::RefBase {};
