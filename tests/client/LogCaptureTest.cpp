@@ -1,9 +1,8 @@
-// The tests' log capture: it reads liblog's stderr lines in the form of the liblog that the build
-// runs on, Android 10's or a later one, and what it drops.
+// The tests' log capture on the liblog the build runs on, Android 10's or a later one: the two
+// forms of liblog's stderr lines, what it records and what QuietLog drops.
 
 #include <android/log.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -55,21 +54,14 @@ TEST(ParseLogLine, RefusesOtherStderrText) {
     }
 }
 
-TEST(LogCaptureTest, RecordsTheLinesOfThisProcessAndItsChildrenUntilCleared) {
+TEST(LogCaptureTest, RecordsEveryLogLineUntilCleared) {
     LogCapture log;
     __android_log_write(ANDROID_LOG_INFO, "zelk_capture", "first");
     fprintf(stderr, "not a log line\n");
-    const pid_t child = fork();
-    if (child == 0) {
-        __android_log_write(ANDROID_LOG_ERROR, "zelk_capture", "from the child");
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(child, waitpid(child, &status, 0));
+    __android_log_write(ANDROID_LOG_ERROR, "zelk_capture", "second");
     __android_log_write(ANDROID_LOG_WARN, "other_tag", "elsewhere");
 
-    EXPECT_EQ((std::vector<LogLine>{{4, "zelk_capture", "first"},
-                                    {6, "zelk_capture", "from the child"}}),
+    EXPECT_EQ((std::vector<LogLine>{{4, "zelk_capture", "first"}, {6, "zelk_capture", "second"}}),
               log.lines("zelk_capture"));
     EXPECT_EQ(3u, log.lines().size());
 
@@ -79,17 +71,14 @@ TEST(LogCaptureTest, RecordsTheLinesOfThisProcessAndItsChildrenUntilCleared) {
     EXPECT_EQ((std::vector<LogLine>{{4, "zelk_capture", "after clear"}}), log.lines());
 }
 
-TEST(LogCaptureTest, QuietLogDropsLinesAndStderrComesBackAfterwards) {
+TEST(LogCaptureTest, QuietLogDropsLinesUntilItEnds) {
     LogCapture log;
     {
         zelktest::QuietLog quiet;
         __android_log_write(ANDROID_LOG_ERROR, "zelk_capture", "dropped");
-        fprintf(stderr, "I/zelk_capture( 1): stderr itself stays open\n");
     }
     __android_log_write(ANDROID_LOG_INFO, "zelk_capture", "kept");
-    EXPECT_EQ((std::vector<LogLine>{{4, "zelk_capture", "stderr itself stays open"},
-                                    {4, "zelk_capture", "kept"}}),
-              log.lines());
+    EXPECT_EQ((std::vector<LogLine>{{4, "zelk_capture", "kept"}}), log.lines());
 }
 
 }  // namespace

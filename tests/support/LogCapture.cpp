@@ -6,6 +6,8 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <mutex>
+
 #include <android/log.h>
 #if __has_include(<log/log_transport.h>)
 #include <log/log_transport.h>
@@ -72,6 +74,32 @@ bool parseLogLine(const std::string& text, LogLine* line) {
     return true;
 }
 
+#if __has_include(<log/log_transport.h>)
+// Android 10's liblog has no logger hook: off a device it writes each line to stderr, so the
+// capture takes the process's stderr into a file of its own and reads the lines back from it.
+// Other text written there meanwhile goes back to stderr when the capture ends.
+namespace {
+
+std::string readAll(int fd) {
+    std::string text;
+    char buffer[4096];
+    ssize_t got;
+    for (off_t offset = 0; (got = pread(fd, buffer, sizeof(buffer), offset)) > 0; offset += got) {
+        text.append(buffer, static_cast<size_t>(got));
+    }
+    return text;
+}
+
+template <typename Visit>
+void forEachLine(const std::string& text, Visit visit) {
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        visit(text.substr(start, end - start));
+    }
+}
+
+}  // namespace
+
 LogCapture::LogCapture() {
     fflush(stderr);
     char path[] = "/tmp/zelk-log-XXXXXX";
@@ -88,40 +116,27 @@ LogCapture::~LogCapture() {
     fflush(stderr);
     dup2(savedStderr_, STDERR_FILENO);
     close(savedStderr_);
+    forEachLine(readAll(file_), [](const std::string& text) {
+        LogLine line;
+        if (!parseLogLine(text, &line)) fprintf(stderr, "%s\n", text.c_str());
+    });
     close(file_);
 }
 
 std::vector<LogLine> LogCapture::lines() const {
-    std::string text;
-    char buffer[4096];
-    ssize_t got;
-    for (off_t offset = 0; (got = pread(file_, buffer, sizeof(buffer), offset)) > 0;
-         offset += got) {
-        text.append(buffer, static_cast<size_t>(got));
-    }
     std::vector<LogLine> parsed;
-    size_t start = 0;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    forEachLine(readAll(file_), [&parsed](const std::string& text) {
         LogLine line;
-        if (parseLogLine(text.substr(start, end - start), &line)) parsed.push_back(line);
-    }
+        if (parseLogLine(text, &line)) parsed.push_back(line);
+    });
     return parsed;
-}
-
-std::vector<LogLine> LogCapture::lines(const std::string& tag) const {
-    std::vector<LogLine> selected;
-    for (const LogLine& line : lines()) {
-        if (line.tag == tag) selected.push_back(line);
-    }
-    return selected;
 }
 
 void LogCapture::clear() {
     if (ftruncate(file_, 0) != 0) abort();
 }
 
-#if __has_include(<log/log_transport.h>)
-// Android 10's liblog: its null transport takes every line and writes none.
+// Its null transport takes every line and writes none.
 QuietLog::QuietLog() {
     android_set_log_transport(LOGGER_NULL);
 }
@@ -130,18 +145,60 @@ QuietLog::~QuietLog() {
     android_set_log_transport(LOGGER_DEFAULT);
 }
 #else
-// Later liblogs: a logger that drops each line.
+// Later liblogs take a logger in place of their stderr writer: each line is recorded as it is
+// logged, and stderr is left alone (a sanitizer's report stays visible).
 namespace {
+
+std::mutex gMutex;
+std::vector<LogLine> gLines;
+bool gCapturing = false;
+
+void captureLogger(const struct __android_logger_data* data, const char* message) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gLines.push_back(LogLine{data->priority, data->tag ? data->tag : "", message});
+}
+
 void dropLine(const struct __android_logger_data* /*data*/, const char* /*message*/) {}
+
 }  // namespace
 
+LogCapture::LogCapture() {
+    clear();
+    gCapturing = true;
+    __android_log_set_logger(captureLogger);
+}
+
+LogCapture::~LogCapture() {
+    gCapturing = false;
+    __android_log_set_logger(__android_log_stderr_logger);
+}
+
+std::vector<LogLine> LogCapture::lines() const {
+    std::lock_guard<std::mutex> lock(gMutex);
+    return gLines;
+}
+
+void LogCapture::clear() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gLines.clear();
+}
+
+// A logger that drops each line; a capture that was on goes on afterwards.
 QuietLog::QuietLog() {
     __android_log_set_logger(dropLine);
 }
 
 QuietLog::~QuietLog() {
-    __android_log_set_logger(__android_log_stderr_logger);
+    __android_log_set_logger(gCapturing ? captureLogger : __android_log_stderr_logger);
 }
 #endif
+
+std::vector<LogLine> LogCapture::lines(const std::string& tag) const {
+    std::vector<LogLine> selected;
+    for (const LogLine& line : lines()) {
+        if (line.tag == tag) selected.push_back(line);
+    }
+    return selected;
+}
 
 }  // namespace zelktest

@@ -1,5 +1,6 @@
-// Captures the process's Android log lines from its stderr, where liblog writes them off a
-// device, or drops them through liblog's own switch.
+// Captures or drops the process's Android log lines, through what the liblog of the build has:
+// Android 10's writes them to stderr off a device (read back from there) and has a null
+// transport; later ones take a logger of their own.
 
 #ifndef ZELK_TESTS_LOG_CAPTURE_H
 #define ZELK_TESTS_LOG_CAPTURE_H
@@ -29,9 +30,9 @@ inline void PrintTo(const LogLine& line, std::ostream* os) {
 // text.
 bool parseLogLine(const std::string& text, LogLine* line);
 
-// While an instance lives, the process's stderr (liblog's, and that of children it forks) goes
-// to a file of its own, and every log line written there is recorded; other stderr text is
-// dropped. Only one instance may live at a time.
+// While an instance lives, every log line of the process is recorded. On Android 10's liblog
+// the process's stderr goes to a file meanwhile; the text in it that is no log line goes back to
+// stderr at the end. Only one instance may live at a time.
 class LogCapture {
   public:
     LogCapture();
