@@ -46,8 +46,11 @@ class LogCapture {
     void clear();
 
   private:
+#if __has_include(<log/log_transport.h>)
+    // Android 10's liblog: the file that stderr goes to meanwhile, and stderr as it was.
     int file_ = -1;
     int savedStderr_ = -1;
+#endif
 };
 
 // Drops every log line while it lives (stderr itself stays open, for a fuzzer's reports): load
