@@ -44,6 +44,18 @@ if(NOT EXISTS "${ANDROID_BINDER_INCLUDE_DIR}/binder/IInterface.h")
                         "run scripts/setup.sh (or scripts/fetch/android-source.sh), or set "
                         "ZELK_ANDROID_SOURCE_DIR.")
 endif()
+# Android 10's system/core, which scripts/setup.sh fetches in part: the libraries' source for a
+# build from source, and in every build libprocessgroup's headers, which libcutils exports and
+# Debian does not package (cutils/sched_policy.h forwards to them).
+# Beside this module, so that a project built apart that includes it finds the same tree.
+get_filename_component(_android_checkout "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+set(ZELK_SYSTEM_CORE_SOURCE_DIR "${_android_checkout}/build/.cache/system-core" CACHE PATH
+    "Android 10's system/core source tree (android-platform-system-core 10.0.0+r36)")
+if(NOT EXISTS "${ZELK_SYSTEM_CORE_SOURCE_DIR}/libprocessgroup/include/processgroup")
+    message(FATAL_ERROR "Android 10's system/core not found in ${ZELK_SYSTEM_CORE_SOURCE_DIR}: "
+                        "run scripts/setup.sh (or scripts/fetch/android-source.sh "
+                        "system-core), or set ZELK_SYSTEM_CORE_SOURCE_DIR.")
+endif()
 if(NOT DEFINED ZELK_SYSTEM_CORE_DEFAULT)
     set(ZELK_SYSTEM_CORE_DEFAULT debian)
 endif()
@@ -57,27 +69,20 @@ if(ZELK_SYSTEM_CORE STREQUAL "debian")
     _android_require_header(ANDROID_CUTILS_INCLUDE_DIR cutils/properties.h android-libcutils-dev)
     _android_require_header(ANDROID_BASE_INCLUDE_DIR android-base/properties.h android-libbase-dev)
     set(_android_include_dirs ${ANDROID_UTILS_INCLUDE_DIR} ${ANDROID_LOG_INCLUDE_DIR}
-                              ${ANDROID_CUTILS_INCLUDE_DIR} ${ANDROID_BASE_INCLUDE_DIR})
+                              ${ANDROID_CUTILS_INCLUDE_DIR} ${ANDROID_BASE_INCLUDE_DIR}
+                              "${ZELK_SYSTEM_CORE_SOURCE_DIR}/libprocessgroup/include")
 elseif(ZELK_SYSTEM_CORE STREQUAL "source")
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         # Debian patches the header for its g++ build; the source is used as it is here.
         message(FATAL_ERROR "ZELK_SYSTEM_CORE=source needs clang++: g++ rejects "
                             "utils/Vector.h's const operator=.")
     endif()
-    # Beside this module, so that a project built apart that includes it finds the same tree.
-    get_filename_component(_android_checkout "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
-    set(ZELK_SYSTEM_CORE_SOURCE_DIR "${_android_checkout}/build/.cache/system-core" CACHE PATH
-        "Android 10's system/core source tree (android-platform-tools 29.0.6)")
-    if(NOT EXISTS "${ZELK_SYSTEM_CORE_SOURCE_DIR}/libutils/Android.bp")
-        message(FATAL_ERROR "Android 10's system/core not found in ${ZELK_SYSTEM_CORE_SOURCE_DIR}: "
-                            "run scripts/setup.sh (or scripts/fetch/android-source.sh "
-                            "system-core), or set ZELK_SYSTEM_CORE_SOURCE_DIR.")
-    endif()
     # Each library's exported include folders (its Android.bp's export_include_dirs), those of
     # the header-only libraries that libutils' headers include, and Soong's global include
     # folder, system/core/include.
-    set(_android_include_dirs liblog/include libcutils/include libutils/include base/include
-                              libsystem/include libbacktrace/include include)
+    set(_android_include_dirs liblog/include libcutils/include libprocessgroup/include
+                              libutils/include base/include libsystem/include
+                              libbacktrace/include include)
     list(TRANSFORM _android_include_dirs PREPEND "${ZELK_SYSTEM_CORE_SOURCE_DIR}/")
 else()
     message(FATAL_ERROR "ZELK_SYSTEM_CORE must be debian or source, not '${ZELK_SYSTEM_CORE}'")

@@ -50,6 +50,7 @@ VM_PACKAGES=(
     # Android 10's libselinux, built from source for the servicemanagers, links these.
     libpcre2-dev
     libssl-dev
+    aidl  # Android 10's aidl-cpp, for the core libbinder's IPackageManagerNative.aidl
     # The VM's SELinux policy: m4 and checkpolicy build it, setools' sesearch checks it.
     m4
     checkpolicy

@@ -85,11 +85,6 @@ fi
 if [ "$VM_GUEST_BIN_SH" = 1 ]; then
     rm -f $R/bin/sh && ln -s /.vm-init/busybox $R/bin/sh || fail "cannot replace /bin/sh"
 fi
-# Host files laid over the guest's root, "DEST SOURCE" a line: the host's path last, whole, as it
-# may hold blanks.
-while read -r dest source; do
-    mkdir -p "$R${dest%/*}" && cp "/lower$source" "$R$dest" || fail "cannot lay $source over $dest"
-done < /vmrun/overlay
 
 # A clean environment: command.sh sets what the command gets. The shell is given by path,
 # since busybox would run its own applet for a bare name.

@@ -54,11 +54,9 @@ done
     die "unknown architecture '$ARCH'"
 # shellcheck source=vm/arch/x86_64.sh
 source "$ROOT/vm/arch/$ARCH.sh"
-# What an architecture leaves unset: two CPUs, the caller's PATH as it is, nothing laid over the
-# guest's root, the host's /bin/sh.
+# What an architecture leaves unset: two CPUs, the caller's PATH as it is, the host's /bin/sh.
 CPUS="${CPUS:-${VM_DEFAULT_CPUS:-2}}"
 VM_GUEST_PATH="${VM_GUEST_PATH:-}" VM_GUEST_BIN_SH="${VM_GUEST_BIN_SH:-0}"
-declare -F vm_overlay_files >/dev/null || vm_overlay_files() { :; }
 for value in "$TIMEOUT" "$CPUS" "$MEMORY"; do
     is_count "$value" || die "'$value' is not a positive whole number"
 done
@@ -154,9 +152,6 @@ done
 echo "VM_CWD=$(quote "$CWD")" > "$RUN/guest.conf"
 : > "$RUN/stdout"
 : > "$RUN/stderr"
-# Host files the guest lays over its root, "DEST SOURCE" a line (SOURCE as the guest sees the
-# host's /).
-vm_overlay_files > "$RUN/overlay"
 
 # cryptomgr.notests: the crypto self-tests take 0.7 s of the boot under TCG.
 # panic=-1: a panic resets at once, and -no-reboot makes that the end of qemu.

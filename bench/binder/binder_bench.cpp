@@ -11,6 +11,7 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "BenchServices.h"
 #include "DirectHint.h"
 #include "IZelksvc.h"
+#include "LogCapture.h"
 
 namespace {
 
@@ -37,16 +39,20 @@ constexpr const char* kPackage = zelkbench::kHintPackage;
 constexpr const char* kVersion = zelkbench::kHintVersion;
 constexpr int kPid = zelkbench::kHintPid;
 
-// Where the library's log lines go: nowhere (liblog's formatting and dispatch still run), or a
-// file, as a device's logd would keep them.
+// Where the library's log lines go: nowhere (liblog's formatting and dispatch still run), or,
+// as liblog writes them off a device, to stderr, here a file, as a device's logd would keep them.
 FILE* gLogFile = nullptr;
-void dropLine(const struct __android_logger_data*, const char*) {}
-void fileLine(const struct __android_logger_data* data, const char* message) {
-    fprintf(gLogFile, "%d %s: %s\n", data->priority, data->tag, message);
-}
+int gStderr = -1;
+std::optional<zelktest::QuietLog> gQuiet;
 // Set before each run (each repetition), so the order of runs does not matter.
-void dropLog(const benchmark::State&) { __android_log_set_logger(dropLine); }
-void fileLog(const benchmark::State&) { __android_log_set_logger(fileLine); }
+void dropLog(const benchmark::State&) {
+    dup2(gStderr, STDERR_FILENO);
+    if (!gQuiet) gQuiet.emplace();
+}
+void fileLog(const benchmark::State&) {
+    gQuiet.reset();
+    dup2(fileno(gLogFile), STDERR_FILENO);
+}
 
 void failUnless(benchmark::State& state, bool ok, const char* what) {
     if (!ok) state.SkipWithError(what);
@@ -129,7 +135,8 @@ int main(int argc, char** argv) {
     }
     gLogFile = fopen("/tmp/zelk_bench_binder.log", "w");
     if (gLogFile == nullptr) return 1;
-    __android_log_set_logger(dropLine);
+    gStderr = dup(STDERR_FILENO);
+    gQuiet.emplace();
     property_set("ro.vendor.zelk.enable", "true");
 
     const auto services = zelkbench::startAllServices(/*threads=*/8);
@@ -155,7 +162,7 @@ int main(int argc, char** argv) {
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    __android_log_set_logger(dropLine);
+    dup2(gStderr, STDERR_FILENO);
     fclose(gLogFile);
     return 0;
 }

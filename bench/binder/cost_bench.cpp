@@ -37,6 +37,7 @@
 #include "BenchServices.h"
 #include "DirectHint.h"
 #include "IZelksvc.h"
+#include "LogCapture.h"
 
 namespace {
 
@@ -52,8 +53,6 @@ using IoctlFunction = int (*)(int, unsigned long, void*);
 const IoctlFunction gRealIoctl = reinterpret_cast<IoctlFunction>(dlsym(RTLD_NEXT, "ioctl"));
 
 constexpr char kBluetoothInfo[] = "com.android.bluetooth/com.android.bluetooth/1.0/1002";
-
-void dropLine(const struct __android_logger_data*, const char*) {}
 
 // The library's first line, as it writes it.
 void firstLine() {
@@ -174,7 +173,9 @@ int main(int argc, char** argv) {
     const bool on = strcmp(argv[2], "on") == 0;
     const int n = atoi(argv[4]);
     if ((!on && strcmp(argv[2], "off") != 0) || n <= 0) return usage();
-    __android_log_set_logger(dropLine);
+    // Every line is dropped after liblog's formatting and dispatch, through the switch of the
+    // liblog this build runs on.
+    const zelktest::QuietLog quiet;
 
     bool ok = true;
     if (!on) {

@@ -4,17 +4,20 @@
 #   frameworks-native  android-platform-frameworks-native 1:10.0.0+r36 (libbinder,
 #                      libbinderthreadstate, servicemanager)
 #   libselinux         android-platform-external-libselinux 10.0.0+r36 (libselinux, libsepol)
-#   system-core        android-platform-tools 29.0.6 (system/core: liblog, libcutils, libutils,
-#                      libbase and the headers they need)
+#   system-core        android-platform-system-core 1:10.0.0+r36 (Debian 11: liblog, libcutils,
+#                      libutils, libbase, libpackagelistparser and the headers they need)
 #   tinyxml2           tinyxml2 9.0.0 (Debian's, for the conformance checker of the libc++ armhf
 #                      build, which cannot link Debian's libstdc++ build of it)
 # Usage: android-source.sh [NAME...]   (no NAME: all of them)
 #
-# The deb-src entries are the machine's own Debian sources made deb-src
-# (scripts/lib/apt-sources.sh), so a local mirror or a proxy serves them too. They live in a
-# private apt configuration under build/.cache/apt-src, so the machine's own sources are left
-# alone. The packages' debian tarballs are not served, hence --tar-only.
-# Another source package is one more row in PACKAGE and VERSION.
+# The deb-src entries are the machine's own Debian sources made deb-src, for each row's suite
+# through the entries that serve this release (scripts/lib/apt-sources.sh), so a local mirror or
+# a proxy serves them too. They live in a private apt configuration under build/.cache/apt-src,
+# so the machine's own sources are left alone. Only the upstream (orig) tarball is fetched
+# (--tar-only): the build compiles Android's tree as it is, without Debian's packaging, and the
+# archive serves some packages' debian tarballs but not others' (libselinux's and system-core's
+# answer 404, which would fail the whole download).
+# Another source package is one more row in PACKAGE, VERSION and SUITE.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 CACHE="$ROOT/build/.cache"
@@ -22,30 +25,42 @@ CACHE="$ROOT/build/.cache"
 declare -A PACKAGE=(
     [frameworks-native]=android-platform-frameworks-native
     [libselinux]=android-platform-external-libselinux
-    [system-core]=android-platform-tools
+    [system-core]=android-platform-system-core
     [tinyxml2]=tinyxml2
 )
 declare -A VERSION=(
     [frameworks-native]=1:10.0.0+r36-1
     [libselinux]=10.0.0+r36-1
-    [system-core]=29.0.6-28
+    [system-core]=1:10.0.0+r36-7
     [tinyxml2]=9.0.0+dfsg-3.1
 )
-# Where a tarball holds far more than is needed: the folder of it that becomes build/.cache/NAME,
-# and the members of that folder to unpack (the rest stays in the tarball).
+declare -A SUITE=(
+    [frameworks-native]=bookworm
+    [libselinux]=bookworm
+    [system-core]=bullseye
+    [tinyxml2]=bookworm
+)
+# Where a tarball holds far more than is needed: the folder of it that becomes build/.cache/NAME
+# (none: the tarball's top), and the members of that folder to unpack (the rest stays in the
+# tarball).
 declare -A FOLDER=(
-    [system-core]=android-platform-tools-29.0.6/system/core
     [tinyxml2]=tinyxml2-9.0.0
 )
 declare -A MEMBERS=(
-    [system-core]="include liblog libcutils libutils base libsystem libbacktrace/include"
+    [system-core]="include liblog libcutils libutils base libsystem libbacktrace/include
+                   libpackagelistparser libprocessgroup/include"
     [tinyxml2]="tinyxml2.cpp tinyxml2.h LICENSE.txt"
 )
 
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then names=(frameworks-native libselinux system-core tinyxml2); fi
 
-stamp() { echo "$CACHE/$1/.unpacked-${VERSION[$1]}"; }
+# An unpack is marked by what it unpacked: the package, its version and suite, the folder and the
+# members. Any change to a row unpacks it again.
+stamp() { echo "$CACHE/$1/.unpacked"; }
+unpacked() {
+    echo "${PACKAGE[$1]}=${VERSION[$1]} ${SUITE[$1]} ${FOLDER[$1]:-.}:" ${MEMBERS[$1]:-}
+}
 
 wanted=()
 for name in "${names[@]}"; do
@@ -53,8 +68,7 @@ for name in "${names[@]}"; do
         echo "fetch/android-source.sh: unknown source '$name' (known: ${!PACKAGE[*]})" >&2
         exit 2
     fi
-    # The stamp names the members unpacked, so that a longer list unpacks again.
-    if [ ! -f "$(stamp "$name")" ] || [ "$(cat "$(stamp "$name")")" != "${MEMBERS[$name]:-}" ]
+    if [ ! -f "$(stamp "$name")" ] || [ "$(cat "$(stamp "$name")")" != "$(unpacked "$name")" ]
     then
         wanted+=("$name")
     fi
@@ -67,7 +81,12 @@ source "$ROOT/scripts/lib/apt-sources.sh"
 
 APT_DIR="$CACHE/apt-src"
 mkdir -p "$APT_DIR/sources.list.d" "$APT_DIR/lists/partial"
-zelk_deb_src_sources bookworm > "$APT_DIR/sources.list.d/debian-src.sources"
+rm -f "$APT_DIR/sources.list.d"/*.sources
+# shellcheck source=/dev/null
+release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+for suite in $(for name in "${wanted[@]}"; do echo "${SUITE[$name]}"; done | sort -u); do
+    zelk_deb_src_sources "$suite" "$release" > "$APT_DIR/sources.list.d/debian-src-$suite.sources"
+done
 APT_OPTS=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::sourceparts=$APT_DIR/sources.list.d"
           -o "Dir::State::Lists=$APT_DIR/lists")
 zelk_progress "set-up: fetching Android 10's source (${wanted[*]}) into ${CACHE#"$ROOT"/}"
@@ -90,12 +109,12 @@ for name in "${wanted[@]}"; do
     rm -rf "$dest"
     mkdir -p "$dest"
     folder=${FOLDER[$name]:-}
+    read -r -d "" -a members <<< "${MEMBERS[$name]:-}" || true
     if [ -n "$folder" ]; then
-        read -r -a members <<< "${MEMBERS[$name]}"
         IFS=/ read -r -a depth <<< "$folder"
         tar -xf "$tarball" -C "$dest" --strip-components=${#depth[@]} "${members[@]/#/$folder/}"
     else
-        tar -xf "$tarball" -C "$dest"
+        tar -xf "$tarball" -C "$dest" "${members[@]}"
     fi
-    echo "${MEMBERS[$name]:-}" > "$(stamp "$name")"
+    unpacked "$name" > "$(stamp "$name")"
 done

@@ -60,10 +60,13 @@ arch_leg() {
         -DZELK_BINDER_SHAPE="$shape" "${cross[@]}"
     zelk_build_quietly "$build"
     # The libbinder the suite runs on is the platform's own, with its driver-facing
-    # IPCThreadState; the core variant has the framework's interfaces the vendor one leaves out.
+    # IPCThreadState; the core variant has the framework's interfaces the vendor one leaves out,
+    # the AIDL-generated IPackageManagerNative among them.
     "$nm" -DC "$build/out/libbinder.so" | grep " T android::IPCThreadState::transact("
     if [ "$shape" = system ]; then
         "$nm" -DC "$build/out/libbinder.so" | grep " T android::PermissionController::getService("
+        "$nm" -DC "$build/out/libbinder.so" |
+            grep " T android::content::pm::IPackageManagerNative::asInterface("
     fi
 
     if [ "$shape" = vendor ]; then

@@ -47,6 +47,10 @@ function(normalise text out)
     set(clock "${d}${d}:${d}${d}:${d}${d}(\\.${d}+)?")
     string(REGEX REPLACE "([VDIWEF]) ${d}${d}-${d}${d} ${clock} +${d}+ +${d}+ "
            "\\1 MM-DD hh:mm:ss PID TID " text "${text}")
+    # Android 10's liblog (the armhf build) writes the same line in its brief form,
+    # "P/TAG(PID): message": it reads as the logcat line the pages show.
+    string(REGEX REPLACE "(^|\n)([VDIWEF])/([^ (\n]+) *\\( *${d}+\\): "
+           "\\1\\3 \\2 MM-DD hh:mm:ss PID TID " text "${text}")
     string(REGEX REPLACE "${d}${d}${d}${d}-${d}${d}-${d}${d}" "YYYY-MM-DD" text "${text}")
     string(REGEX REPLACE "${clock}" "hh:mm:ss" text "${text}")
     string(REGEX REPLACE "\\(pid ${d}+\\)" "(pid PID)" text "${text}")

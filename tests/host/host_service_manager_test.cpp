@@ -55,19 +55,19 @@ private:
 
 TEST_F(ServiceManagerTest, AddThenLookUp) {
     sp<IBinder> service = new BBinder();
-    EXPECT_EQ(nullptr, sm->checkService(kName));
+    EXPECT_EQ(sm->checkService(kName), nullptr);
 
     ASSERT_EQ(NO_ERROR, sm->addService(kName, service));
     EXPECT_EQ(service, sm->checkService(kName));
     EXPECT_EQ(service, sm->getService(kName));
     // Names are compared whole.
-    EXPECT_EQ(nullptr, sm->checkService(String16("vendor.zelk")));
-    EXPECT_EQ(nullptr, sm->checkService(String16("vendor.zelk.test2")));
+    EXPECT_EQ(sm->checkService(String16("vendor.zelk")), nullptr);
+    EXPECT_EQ(sm->checkService(String16("vendor.zelk.test2")), nullptr);
 }
 
 TEST_F(ServiceManagerTest, NullServiceIsRejected) {
     EXPECT_EQ(BAD_VALUE, sm->addService(kName, nullptr));
-    EXPECT_EQ(nullptr, sm->checkService(kName));
+    EXPECT_EQ(sm->checkService(kName), nullptr);
     EXPECT_TRUE(sm->listServices().empty());
 }
 
@@ -85,11 +85,11 @@ TEST_F(ServiceManagerTest, RemovedServiceDisappears) {
     wp<IBinder> weak = service;
     ASSERT_EQ(NO_ERROR, sm->addService(kName, service));
     service.clear();
-    EXPECT_NE(nullptr, weak.promote());  // the registry holds it
+    EXPECT_NE(weak.promote(), nullptr);  // the registry holds it
 
     EXPECT_EQ(NO_ERROR, sm->removeService(kName));
-    EXPECT_EQ(nullptr, weak.promote());  // and lets it go
-    EXPECT_EQ(nullptr, sm->checkService(kName));
+    EXPECT_EQ(weak.promote(), nullptr);  // and lets it go
+    EXPECT_EQ(sm->checkService(kName), nullptr);
     EXPECT_EQ(NAME_NOT_FOUND, sm->removeService(kName));
 }
 
@@ -118,7 +118,7 @@ TEST_F(ServiceManagerTest, GetServiceFindsAServiceAddedWhileItWaits) {
         std::this_thread::sleep_for(milliseconds(20));
         sm->addService(kName, service);
     });
-    EXPECT_EQ(nullptr, sm->checkService(kName));  // checkService does not wait
+    EXPECT_EQ(sm->checkService(kName), nullptr);  // checkService does not wait
     EXPECT_EQ(service, sm->getService(kName));
     adder.join();
 }
@@ -131,7 +131,7 @@ TEST_F(ServiceManagerTest, GetServiceGivesUpAtTheBound) {
         // Another name arriving meanwhile does not end the wait with the wrong answer.
         std::thread other([&] { sm->addService(String16("vendor.zelk.other"), new BBinder()); });
         const auto start = steady_clock::now();
-        EXPECT_EQ(nullptr, sm->getService(kName));
+        EXPECT_EQ(sm->getService(kName), nullptr);
         EXPECT_GE(steady_clock::now() - start, bound);
         other.join();
     }
@@ -140,7 +140,7 @@ TEST_F(ServiceManagerTest, GetServiceGivesUpAtTheBound) {
 TEST_F(ServiceManagerTest, NegativeBoundMeansNoWait) {
     setGetServiceTimeout(milliseconds(-10));
     EXPECT_EQ(milliseconds(0), getServiceTimeout());
-    EXPECT_EQ(nullptr, sm->getService(kName));
+    EXPECT_EQ(sm->getService(kName), nullptr);
 }
 
 // Lookups share the lock: a reader blocked in getService() for an absent name must not hold up

@@ -29,17 +29,18 @@ machine() {
 }
 
 # The Sources indexes apt would fetch for the derived entries, one "URI" per line.
-derived_indexes() {
-    APT_CONFIG="$WORK/apt.conf" zelk_deb_src_sources bookworm > "$WORK/out/derived.sources"
+derived_indexes() { # [SUITE FROM]
+    APT_CONFIG="$WORK/apt.conf" zelk_deb_src_sources "${1:-bookworm}" "${2:-}" \
+        > "$WORK/out/derived.sources"
     apt-get -o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$WORK/out" \
         -o "Dir::State::Lists=$WORK/lists" -o Debug::NoLocking=1 update --print-uris |
         sed -n "s|^'\([^']*/source/Sources\)[^']*'.*|\1|p" | sort
 }
 
-check() { # NAME EXPECTED_INDEXES (machine on stdin)
+check() { # NAME EXPECTED_INDEXES [SUITE FROM] (machine on stdin)
     local printed
     machine
-    printed=$(derived_indexes 2>&1 | tr '\n' ' ')
+    printed=$(derived_indexes "${@:3}" 2>&1 | tr '\n' ' ')
     report "$1" "$([ "$printed" = "$2 " ] && echo 1)" "     printed:  $printed
      expected: $2"
 }
@@ -116,6 +117,23 @@ EOF_
     report "Enabled: $enabled, as apt reads it ($apt_on)" "$([ "$apt_on" = "$derived_on" ] && echo 1)" \
         "     apt fetches $apt_reads indexes of the deb entry; derived deb-src: $derived"
 done
+
+check "another release through the entries of the one served: its URIs, that suite alone" \
+    "http://a/debian/dists/bullseye/main/source/Sources http://d/debian/dists/bullseye/main/source/Sources" \
+    bullseye bookworm <<'EOF_'
+== sources.list.d/debian.sources
+Types: deb
+URIs: http://a/debian
+Suites: bookworm bookworm-updates
+Components: main
+
+Types: deb
+URIs: http://a/debian-security
+Suites: bookworm-security
+Components: main
+== sources.list
+deb http://d/debian bookworm main
+EOF_
 
 # What an entry carries over: its keyring, inline or a file, and its other options.
 machine <<'EOF_'

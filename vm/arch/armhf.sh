@@ -13,13 +13,9 @@ declare -gA VM_MODULE_PARAMS=([binder_linux]="devices=binder,vndbinder,hwbinder"
 
 # Debian's armhf packages that the guest needs beside the kernel, each with the files vm/fetch.sh
 # keeps from it (into the kernel cache, under the file's base name): a static busybox for the
-# initramfs and the guest's shell, and the armhf 7z.so that Debian's armhf libbacktrace (under
-# libutils) loads from /usr/lib/p7zip, where the host has only the amd64 build.
-VM_EXTRA_PACKAGES=(busybox-static:bin/busybox p7zip-full:usr/lib/p7zip/7z.so)
+# initramfs and the guest's shell.
+VM_EXTRA_PACKAGES=(busybox-static:bin/busybox)
 vm_busybox() { echo "$KERNEL_DIR/busybox"; }
-
-# Host files put over the guest's root (in its tmpfs overlay), "DEST SOURCE" a line.
-vm_overlay_files() { echo "/usr/lib/p7zip/7z.so $KERNEL_DIR/7z.so"; }
 
 # No isa-debug-exit on Arm: poweroff ends qemu, and the status file alone tells the outcome.
 VM_EXIT_METHOD=poweroff
