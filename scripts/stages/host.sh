@@ -6,16 +6,12 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$ROOT/scripts/lib/cmake.sh"
 
-for compiler in g++ clang++; do
-    build="$ROOT/build/host-$compiler"
-    echo "--- $compiler: $build"
-    zelk_build_and_test "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$compiler" \
-        -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+for preset in host-g++ host-clang++; do
+    echo "--- $preset: $(zelk_preset_dir "$preset")"
+    zelk_build_and_test "$preset"
 done
 
-tidy_driver="$ROOT/build/host-tidy-driver"
-zelk_configure "$tidy_driver" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_BINDER_TRANSPORT=driver \
-    -DZELK_BUILD_TESTS=OFF -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+zelk_configure host-tidy-driver
 tidy_start=$SECONDS
-bash "$ROOT/scripts/tidy.sh" "$ROOT/build/host-clang++" "$tidy_driver"
+bash "$ROOT/scripts/tidy.sh" "$(zelk_preset_dir host-clang++)" "$(zelk_preset_dir host-tidy-driver)"
 echo "--- clang-tidy: clean ($((SECONDS - tidy_start)) s)"
