@@ -78,7 +78,7 @@ echo "--- binder legs: ${legs[*]}; $at_once at once, $leg_jobs build jobs each"
 
 # Each leg runs in a session of its own (setsid), which every process it starts shares: its
 # build, its ctest, vm/run.sh and qemu. An interrupted stage ends each session whole: TERM, and
-# KILL for what is left after a grace period. (setsid -w: should setsid ever have to fork, it
+# KILL for what is left after 5 s. (setsid -w: should setsid ever have to fork, it
 # still waits for the leg and passes on its status, so a leg never ends early in the stage's
 # eyes.)
 declare -A LEG_OF=() START=()
@@ -87,7 +87,7 @@ stop_legs() {
     [ ${#LEG_OF[@]} -gt 0 ] || return 0
     for pid in "${!LEG_OF[@]}"; do kill -TERM -- "-$pid" 2>/dev/null || true; done
     for pid in "${!LEG_OF[@]}"; do
-        while pkill -0 -s "$pid" 2>/dev/null && [ $tries -lt 100 ]; do
+        while pkill -0 -s "$pid" 2>/dev/null && [ $tries -lt 50 ]; do
             tries=$((tries + 1))
             sleep 0.1
         done
