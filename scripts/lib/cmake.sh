@@ -3,6 +3,8 @@
 
 # shellcheck source=scripts/lib/progress.sh
 source "$ROOT/scripts/lib/progress.sh"
+# shellcheck source=scripts/lib/presets.sh
+source "$ROOT/scripts/lib/presets.sh"
 JOBS="${JOBS:-$(nproc)}"
 
 # The build folder of configure preset $1: every preset builds in build/NAME.

@@ -6,5 +6,9 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$ROOT/scripts/lib/cmake.sh"
 
-echo "--- armhf: $(zelk_preset_dir armhf)"
-zelk_build_and_test armhf
+# The test presets that inherit armhf-suite.
+presets=$(zelk_test_presets_of armhf-suite)
+for preset in $presets; do
+    echo "--- $preset: $(zelk_preset_dir "$preset")"
+    zelk_build_and_test "$preset"
+done

@@ -43,16 +43,8 @@ if [ "${1:-}" = --leg ]; then
 fi
 
 # The legs: the test presets that inherit vm-leg, in the file's order.
-mapfile -t ALL_LEGS < <(/usr/bin/python3 - "$ROOT/CMakePresets.json" <<'PY'
-import json, sys
-presets = {p["name"]: p for p in json.load(open(sys.argv[1]))["testPresets"]}
-def is_leg(p):
-    return any(name == "vm-leg" or is_leg(presets[name]) for name in p.get("inherits", []))
-for p in presets.values():
-    if not p.get("hidden") and is_leg(p):
-        print(p["name"])
-PY
-)
+all_legs=$(zelk_test_presets_of vm-leg)
+mapfile -t ALL_LEGS <<<"$all_legs"
 legs=("$@")
 if [ ${#legs[@]} -eq 0 ]; then legs=("${ALL_LEGS[@]}"); fi
 for leg in "${legs[@]}"; do

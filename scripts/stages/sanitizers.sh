@@ -7,8 +7,9 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$ROOT/scripts/lib/cmake.sh"
 
-# The sanitizers' options are the test presets' (CMakePresets.json).
-for preset in sanitize-asan-ubsan sanitize-tsan; do
+# The test presets that inherit sanitizer-suite, which hold the sanitizers' options.
+presets=$(zelk_test_presets_of sanitizer-suite)
+for preset in $presets; do
     echo "--- $preset: $(zelk_preset_dir "$preset")"
     zelk_build_and_test "$preset"
 done

@@ -14,7 +14,8 @@ trap 'rm -rf "$WORK"' EXIT
 CHECKOUT="$WORK/checkout"
 mkdir -p "$CHECKOUT/scripts/stages" "$CHECKOUT/scripts/lib" "$WORK/bin"
 cp "$ROOT/scripts/stages/binder.sh" "$CHECKOUT/scripts/stages/"
-cp "$ROOT/scripts/lib/memory.sh" "$ROOT/scripts/lib/progress.sh" "$CHECKOUT/scripts/lib/"
+cp "$ROOT/scripts/lib/memory.sh" "$ROOT/scripts/lib/progress.sh" "$ROOT/scripts/lib/presets.sh" \
+    "$CHECKOUT/scripts/lib/"
 # Two legs, one through a base of its own, and a test preset that is no leg.
 cat > "$CHECKOUT/CMakePresets.json" <<'JSON'
 {
@@ -34,6 +35,7 @@ cp "$(command -v sleep)" "$WORK/bin/qemu-system-x86_64"
 # pids to PIDS and waits; with fail-LEG that leg fails; otherwise it passes.
 cat > "$CHECKOUT/scripts/lib/cmake.sh" <<'STUB'
 source "$ROOT/scripts/lib/progress.sh"
+source "$ROOT/scripts/lib/presets.sh"
 JOBS="${JOBS:-1}"
 zelk_preset_dir() { echo "$ROOT/build/$1"; }
 zelk_build_and_test() {
