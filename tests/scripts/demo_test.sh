@@ -16,7 +16,8 @@ mkdir -p "$CHECKOUT/scripts/lib" "$CHECKOUT/vm" "$CHECKOUT/tools/zelk-hint" "$WO
 cp "$ROOT/scripts/demo.sh" "$CHECKOUT/scripts/"
 cp "$ROOT/CMakePresets.json" "$CHECKOUT/"
 cp "$ROOT/tools/zelk-hint/usage.txt" "$CHECKOUT/tools/zelk-hint/"
-cp "$ROOT/scripts/lib/cmake.sh" "$ROOT/scripts/lib/progress.sh" "$CHECKOUT/scripts/lib/"
+cp "$ROOT/scripts/lib/cmake.sh" "$ROOT/scripts/lib/progress.sh" "$ROOT/scripts/lib/presets.sh" \
+    "$CHECKOUT/scripts/lib/"
 ln -s "$CHECKOUT" "$WORK/link"
 CALLS="$WORK/calls"
 export CALLS
