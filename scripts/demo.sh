@@ -69,14 +69,14 @@ usage() {
 }
 
 help() {
-    local entry spec
+    local entry form
     usage_line
     echo "Builds and runs zelk-hint, the hint host demo: in process, or in the binder VM."
     echo
     echo "The demo's options:"
     for entry in "${DEMO_OPTIONS[@]}"; do
-        spec="${entry%%:*}"
-        printf '  %-24s %s\n' "$spec" "${entry#*: }"
+        form="${entry%%:*}"
+        printf '  %-24s %s\n' "$form" "${entry#*: }"
     done
     printf '  %-24s %s\n' "--help, -h" "show this help"
     echo
@@ -88,7 +88,7 @@ help() {
 
 # Sets the demo options' variables and hint_args, zelk-hint's arguments in their order.
 parse_options() {
-    local entry words arg name values given=()
+    local entry words form arg name values given=()
     for entry in "${DEMO_OPTIONS[@]}"; do
         read -ra words <<<"${entry%%:*}"
         name="opt_${words[0]#--}"
@@ -107,8 +107,8 @@ parse_options() {
         if [ "$arg" = --help ] || [ "$arg" = -h ]; then help; fi
         words=()
         for entry in "${DEMO_OPTIONS[@]}"; do
-            read -ra spec <<<"${entry%%:*}"
-            if [ "${spec[0]}" = "$arg" ]; then words=("${spec[@]}"); fi
+            read -ra form <<<"${entry%%:*}"
+            if [ "${form[0]}" = "$arg" ]; then words=("${form[@]}"); fi
         done
         if [ ${#words[@]} -gt 0 ]; then
             name="opt_${arg#--}"
