@@ -188,5 +188,6 @@ if [ "$(zelk_cache_value "$BUILD" ZELK_BINDER_TRANSPORT)" != driver ]; then
 fi
 # The guest reaches the build by the one physical path it is shared at.
 BUILD="$(cd "$BUILD" && pwd -P)"
-exec bash vm/run.sh --arch "$(zelk_cache_value "$BUILD" ZELK_ARCH)" --timeout 300 --share "$BUILD" -- \
+arch=$(zelk_cache_value "$BUILD" ZELK_ARCH)
+exec bash vm/run.sh --arch "$arch" --timeout 300 --share "$BUILD" -- \
     sh tools/zelk-hint/binder-demo.sh "$BUILD/out" "${hint_args[@]}"

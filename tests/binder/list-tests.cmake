@@ -1,5 +1,6 @@
-# Writes the ctest entries of build BUILD, but for the host's own (label on-host), as a list that tests/binder/run-in-vm.sh runs without
-# ctest, for a guest that cannot run the host's ctest (another architecture). Runs on the host:
+# Writes the ctest entries of build BUILD, but for the host's own (label on-host), as a list that
+# tests/binder/run-in-vm.sh runs without ctest, for a guest that cannot run the host's ctest
+# (another architecture). Runs on the host:
 #
 #   cmake -DBUILD=BUILD -DOUT=FILE -P tests/binder/list-tests.cmake
 #

@@ -19,11 +19,11 @@
 #   vm/run.sh --share BUILD -- sh tests/binder/run-in-vm.sh BUILD [CTEST_ARG]...
 #   vm/run.sh --arch armhf --share BUILD -- sh tests/binder/run-in-vm.sh --tests LIST BUILD
 #
-# The first runs the build's ctest entries under ctest, but for the host's own (label on-host:
-# those boot this VM). With --tests, the tests in LIST (written
-# on the host by tests/binder/list-tests.cmake) run directly, for a guest where the host's ctest
-# cannot run: each in its folder, under its time bound, its output shown when it fails, a skip
-# told by ctest's own rules (its skip code or pattern). Only busybox applets are used then.
+# The first runs the build's ctest entries under ctest, but for the host's own (label on-host: those
+# boot this VM). With --tests, the tests in LIST (written on the host by
+# tests/binder/list-tests.cmake) run directly, for a guest where the host's ctest cannot run: each
+# in its folder, under its time bound, its output shown when it fails, a skip told by ctest's own
+# rules (its skip code or pattern). Only busybox applets are used then.
 set -eu
 list=""
 if [ "${1:-}" = --tests ]; then

@@ -1,8 +1,8 @@
 #!/bin/sh
 # binder.selinux: what the library does when a rule of our policy (sepolicy/) is missing, that no
 # domain without the server attribute can pose as the service, and how the checker runs from a
-# device's shell. The same cases on both shapes (ZELK_BINDER_SHAPE in BUILD/CMakeCache.txt): vendor, on /dev/vndbinder
-# with vndservicemanager; system, on /dev/binder with servicemanager.
+# device's shell. The same cases on both shapes (ZELK_BINDER_SHAPE in BUILD/CMakeCache.txt): vendor,
+# on /dev/vndbinder with vndservicemanager; system, on /dev/binder with servicemanager.
 #
 # In the binder VM, under tests/binder/run-in-vm.sh (policy enforced, the shape's manager up), as
 # the hint host's test domain: each case loads the policy less one rule in place of the full one

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Guest side of the demo in the binder VM: three processes on the kernel's binder driver, in the
-# build's shape (ZELK_BINDER_SHAPE in OUT/../CMakeCache.txt). The shape's manager serves its node (vendor:
+# build's shape (its cache, OUT/../CMakeCache.txt). The shape's manager serves its node (vendor:
 # vndservicemanager on /dev/vndbinder; system: servicemanager on /dev/binder), zelksvc-service
 # registers "zelksvc" with it, and zelk-hint (the hint host) loads libzelksvc.so and sends the
 # hints, under SELinux enforcing the build's policy (OUT/../selinux: the shape's policy from
