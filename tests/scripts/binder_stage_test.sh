@@ -54,15 +54,8 @@ zelk_build_and_test() {
 STUB
 export FAKE_QEMU="$WORK/bin/qemu-system-x86_64" PIDS="$WORK/pids"
 
-failed=0
-report() { # NAME OK DETAILS
-    if [ "$2" = yes ]; then
-        echo "ok   $1"
-    else
-        printf 'FAIL %s\n%s\n' "$1" "$3"
-        failed=1
-    fi
-}
+# shellcheck source=tests/scripts/report.sh
+source "$ROOT/tests/scripts/report.sh"
 # Runs the stage with LEG_MODE $1 and the legs that follow; sets status and out.
 run_stage() {
     local mode="$1"

@@ -48,15 +48,8 @@ if [ \"\$1\" = --preset ]; then
 fi"
 export PATH="$WORK/bin:$PATH"
 
-failed=0
-report() { # NAME OK DETAILS
-    if [ "$2" = yes ]; then
-        echo "ok   $1"
-    else
-        printf 'FAIL %s\n%s\n' "$1" "$3"
-        failed=1
-    fi
-}
+# shellcheck source=tests/scripts/report.sh
+source "$ROOT/tests/scripts/report.sh"
 # Runs the demo, as a user does, from the checkout's folder as DIR names it.
 DIR="$CHECKOUT"
 run_demo() { # ARG...: sets status and err
