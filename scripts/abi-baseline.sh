@@ -15,23 +15,19 @@ for tool in abidw abidiff; do
         { echo "abi-baseline.sh: $tool not found: run scripts/setup.sh" >&2; exit 1; }
 done
 
-# Builds the library in build/abi-baseline-$1 (CMake arguments follow) and writes its baseline,
+# Builds the library with preset abi-baseline-$1 and writes its baseline,
 # tests/abi/baseline/libzelksvc.$1.abi. The name is the one tests/abi/CMakeLists.txt looks for.
 refresh() {
-    local name="$1"
-    shift
-    local build="$ROOT/build/abi-baseline-$name"
+    local name="$1" build
+    build=$(zelk_preset_dir "abi-baseline-$name")
     echo "--- $name: $build"
-    zelk_configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_BUILD_TESTS=OFF \
-        -DZELK_BUILD_TOOLS=OFF "$@"
-    zelk_build_quietly "$build" --target zelksvc
+    zelk_configure "abi-baseline-$name"
+    zelk_build_quietly "abi-baseline-$name" --target zelksvc
     cmake -DLIBRARY="$build/out/libzelksvc.so" \
           -DBASELINE="$ROOT/tests/abi/baseline/libzelksvc.$name.abi" -DUPDATE=ON \
           -P "$ROOT/tests/abi/CheckAbi.cmake"
 }
 
 mkdir -p "$ROOT/tests/abi/baseline"
-refresh x86_64-gcc -DCMAKE_CXX_COMPILER=g++
-refresh x86_64-clang -DCMAKE_CXX_COMPILER=clang++
-refresh armhf-clang-libc++ -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-armhf.cmake"
+for name in x86_64-gcc x86_64-clang armhf-clang-libc++; do refresh "$name"; done
 git -C "$ROOT" status --short -- tests/abi/baseline

@@ -19,12 +19,11 @@ source "$ROOT/scripts/lib/cmake.sh"
 # compares them, bench/verdicts.py judges the goals.
 if [ "${1:-}" = --binder ]; then
     shift
-    BUILD="$ROOT/build/driver-bench"
+    BUILD=$(zelk_preset_dir driver-bench)
     RESULTS="$BUILD/results"
     echo "--- building the benchmarks on the real platform (Release): $BUILD" >&2
-    zelk_configure "$BUILD" -DCMAKE_BUILD_TYPE=Release -DZELK_BINDER_TRANSPORT=driver \
-        -DZELK_BUILD_BENCHMARKS=ON -DZELK_BUILD_TESTS=OFF
-    zelk_build_quietly "$BUILD"
+    zelk_configure driver-bench
+    zelk_build_quietly driver-bench
     mkdir -p "$RESULTS"
     json="$RESULTS/binder.json"
     rm -f "$json"
@@ -50,16 +49,15 @@ if [ "${1:-}" = --binder ]; then
     echo "Google Benchmark's output: $RESULTS/raw.txt; compare.py's: $RESULTS/compare.txt"
     exit 0
 fi
-BUILD="$ROOT/build/bench"
+BUILD=$(zelk_preset_dir bench)
 OUT="$BUILD/out"
 RESULTS="$BUILD/results"
 REPETITIONS="${ZELK_BENCH_REPETITIONS:-5}"
 MIN_TIME="${ZELK_BENCH_MIN_TIME:-0.2}"
 
 echo "--- building the benchmarks (Release): $BUILD" >&2
-zelk_configure "$BUILD" -DCMAKE_BUILD_TYPE=Release -DZELK_BUILD_BENCHMARKS=ON \
-    -DZELK_BUILD_TESTS=OFF -DZELK_BUILD_TOOLS=OFF
-zelk_build_quietly "$BUILD"
+zelk_configure bench
+zelk_build_quietly bench
 
 mkdir -p "$RESULTS"
 raw="$RESULTS/raw.txt"

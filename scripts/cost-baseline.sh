@@ -8,11 +8,11 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$ROOT/scripts/lib/cmake.sh"
-BUILD="$ROOT/build/driver"
+BUILD=$(zelk_preset_dir driver)
 
 echo "--- driver, x86_64: $BUILD" >&2
-zelk_configure "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_BINDER_TRANSPORT=driver
-zelk_build_quietly "$BUILD"
+zelk_configure driver
+zelk_build_quietly driver
 echo "--- zelk_cost_bench under callgrind, in the binder VM" >&2
 log="$BUILD/cost-baseline.log"
 (cd "$ROOT" && ZELK_COST_UPDATE=1 bash vm/run.sh --timeout 900 --share "$BUILD" -- \

@@ -16,6 +16,10 @@
 #                                       core variant, on /dev/binder with servicemanager, under
 #                                       the platform policy (the default, vendor, is the vendor
 #                                       library on /dev/vndbinder with vndservicemanager)
+#   scripts/demo.sh --preset NAME [ARG]...
+#                                       the build of configure preset NAME (demo-*): each of the
+#                                       above is one (--binder --arch armhf: demo-driver-armhf)
+#   scripts/demo.sh --help              the demo's options and zelk-hint's
 #
 # Every option is checked before set-up, the build or a boot: a wrong one is a usage error
 # (exit 2).
@@ -25,40 +29,71 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)"
 ME=scripts/demo.sh
 
-# The demo's own options, one a line: the option, then for one that takes a value the values it
-# takes, the default first. Each sets opt_NAME (--arch: opt_arch); each but --binder needs
-# --binder.
+# The demo's own options, one a line: the option, for one that takes a value the values it takes
+# (the default first; NAME: a demo preset), then after ": " what it does. Each sets opt_NAME
+# (--arch: opt_arch); --arch and --shape need --binder, --preset stands alone.
 DEMO_OPTIONS=(
-    "--binder"
-    "--arch x86_64|armhf"
-    "--shape vendor|system"
+    "--binder: run it in the binder VM, on the kernel's binder driver"
+    "--arch x86_64|armhf: with --binder, the architecture built and booted"
+    "--shape vendor|system: with --binder, the vendor shape (/dev/vndbinder) or the system one"
+    "--preset NAME: the build is configure preset NAME (a demo-* of CMakePresets.json) instead"
 )
 # zelk-hint's options, a trailing '=' on those that take a value: checked here, so that a wrong
 # one is found before the build; zelk-hint checks their values.
-HINT_OPTIONS=(--enable --property= --no-service --temperatures= --library= --help -h)
+HINT_OPTIONS=(--enable --property= --no-service --temperatures= --library=)
 
-usage() {
-    local entry words demo="" hint=""
+# The demo's builds: the configure presets named demo-*. Read with grep: the demo checks its
+# options before set-up, when python may not be installed yet.
+mapfile -t DEMO_PRESETS < <(grep -o '"name": "demo-[^"]*"' "$ROOT/CMakePresets.json" |
+                            cut -d'"' -f4 | awk '!seen[$0]++')
+
+# The usage line.
+usage_line() {
+    local entry words demo=""
     for entry in "${DEMO_OPTIONS[@]}"; do
-        read -ra words <<<"$entry"
+        read -ra words <<<"${entry%%:*}"
         demo+=" [${words[*]}]"
     done
+    echo "usage: $ME$demo [--help] [ZELK_HINT_ARG]..."
+}
+
+usage() {
+    local hint="" entry
     for entry in "${HINT_OPTIONS[@]}"; do
         hint+=" ${entry%=}"
         if [[ "$entry" == *= ]]; then hint+=" VALUE"; fi
     done
     echo "$ME: $1" >&2
-    echo "usage: $ME$demo [ZELK_HINT_ARG]...   (zelk-hint's options:$hint)" >&2
+    echo "$(usage_line)   (zelk-hint's options:$hint; --help shows more)" >&2
     exit 2
+}
+
+help() {
+    local entry form
+    usage_line
+    echo "Builds and runs zelk-hint, the hint host demo: in process, or in the binder VM."
+    echo
+    echo "The demo's options:"
+    for entry in "${DEMO_OPTIONS[@]}"; do
+        form="${entry%%:*}"
+        printf '  %-24s %s\n' "$form" "${entry#*: }"
+    done
+    printf '  %-24s %s\n' "--help, -h" "show this help"
+    echo
+    echo "The other arguments are zelk-hint's, passed on:"
+    echo
+    cat "$ROOT/tools/zelk-hint/usage.txt"
+    exit 0
 }
 
 # Sets the demo options' variables and hint_args, zelk-hint's arguments in their order.
 parse_options() {
-    local entry words arg name values given=()
+    local entry words form arg name values given=()
     for entry in "${DEMO_OPTIONS[@]}"; do
-        read -ra words <<<"$entry"
+        read -ra words <<<"${entry%%:*}"
         name="opt_${words[0]#--}"
         values="${words[1]:-}"
+        [ "$values" != NAME ] || values=""
         printf -v "${name//-/_}" %s "${values%%|*}"
     done
     hint_args=()
@@ -69,9 +104,11 @@ parse_options() {
             hint_args+=(-- "$@")
             break
         fi
+        if [ "$arg" = --help ] || [ "$arg" = -h ]; then help; fi
         words=()
         for entry in "${DEMO_OPTIONS[@]}"; do
-            if [ "${entry%% *}" = "$arg" ]; then read -ra words <<<"$entry"; fi
+            read -ra form <<<"${entry%%:*}"
+            if [ "${form[0]}" = "$arg" ]; then words=("${form[@]}"); fi
         done
         if [ ${#words[@]} -gt 0 ]; then
             name="opt_${arg#--}"
@@ -79,6 +116,12 @@ parse_options() {
             given+=("$arg")
             if [ ${#words[@]} = 1 ]; then
                 printf -v "$name" yes
+            elif [ "${words[1]}" = NAME ]; then
+                if [ $# = 0 ] || [[ " ${DEMO_PRESETS[*]} " != *" $1 "* ]]; then
+                    usage "$arg takes one of ${DEMO_PRESETS[*]}, not '${1:-}'"
+                fi
+                printf -v "$name" %s "$1"
+                shift
             elif [ $# -gt 0 ] && [[ "|${words[1]}|" == *"|$1|"* ]]; then
                 printf -v "$name" %s "$1"
                 shift
@@ -103,23 +146,25 @@ parse_options() {
         fi
     done
     for arg in "${given[@]}"; do
-        [ "$arg" = --binder ] || [ "$opt_binder" = yes ] || usage "$arg needs --binder"
+        case "$arg" in
+            --binder | --preset) ;;
+            *) [ "$opt_binder" = yes ] || usage "$arg needs --binder" ;;
+        esac
+        [ "$arg" = --preset ] || [ -z "$opt_preset" ] ||
+            usage "--preset names the whole build: $arg goes without it"
     done
 }
 parse_options "$@"
 
-transport=inprocess
-if [ "$opt_binder" = yes ]; then transport=driver; fi
-BUILD="$ROOT/build/demo-$transport"
-cross=()
-if [ "$opt_arch" = armhf ]; then
-    BUILD="$BUILD-armhf"
-    cross=(-DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-armhf.cmake")
-fi
-shape=()
-if [ "$opt_shape" = system ]; then
-    BUILD="$BUILD-system"
-    shape=(-DZELK_BINDER_SHAPE=system)
+# The build's preset: demo-inprocess, or demo-driver[-armhf][-system].
+preset="$opt_preset"
+if [ -z "$preset" ]; then
+    preset="demo-inprocess"
+    if [ "$opt_binder" = yes ]; then
+        preset="demo-driver"
+        [ "$opt_arch" = x86_64 ] || preset+="-$opt_arch"
+        [ "$opt_shape" = vendor ] || preset+="-$opt_shape"
+    fi
 fi
 
 # From the physical path: cmake takes a build folder's paths (and its programs' RUNPATH) from
@@ -134,13 +179,15 @@ source "$ROOT/scripts/lib/cmake.sh"
 zelk_progress "set-up (log: build/setup.log)"
 bash "$ROOT/scripts/setup.sh" > "$ROOT/build/setup.log" 2>&1 ||
     { cat "$ROOT/build/setup.log"; exit 1; }
-zelk_configure "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_BUILD_TESTS=OFF \
-    -DZELK_BINDER_TRANSPORT="$transport" "${cross[@]}" "${shape[@]}"
-zelk_build_quietly "$BUILD"
-if [ "$transport" = inprocess ]; then
+zelk_configure "$preset"
+zelk_build_quietly "$preset"
+# What the build is, its cache says.
+BUILD=$(zelk_preset_dir "$preset")
+if [ "$(zelk_cache_value "$BUILD" ZELK_BINDER_TRANSPORT)" != driver ]; then
     exec "$BUILD/out/zelk-hint" "${hint_args[@]}"
 fi
 # The guest reaches the build by the one physical path it is shared at.
 BUILD="$(cd "$BUILD" && pwd -P)"
-exec bash vm/run.sh --arch "$opt_arch" --timeout 300 --share "$BUILD" -- \
+arch=$(zelk_cache_value "$BUILD" ZELK_ARCH)
+exec bash vm/run.sh --arch "$arch" --timeout 300 --share "$BUILD" -- \
     sh tools/zelk-hint/binder-demo.sh "$BUILD/out" "${hint_args[@]}"

@@ -39,10 +39,11 @@ else
 fi
 
 # The closing line counts every ctest run of every stage together. ctest's "tests passed" counts
-# the skipped ones too; its list of the tests that did not run names each "(Skipped)".
+# the skipped ones too; its list of the tests that did not run names each "(Skipped)". A ctest
+# run inside a verbose one (a binder leg's VM) has its lines prefixed with the outer test's number.
 for stage in "${stages[@]}"; do cat "$LOGS/$stage.log"; done |
     sed -n -e 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/run \1 \2/p' \
-        -e 's/^[[:space:]]*[0-9]* - .* (Skipped)$/skipped/p' |
+        -e 's/^\([0-9]*: \)\{0,1\}[[:space:]]*[0-9]* - .* (Skipped)$/skipped/p' |
     awk '$1 == "run" { f += $2; t += $3 } $1 == "skipped" { s++ }
          END { if (t > 0) printf "ctest: %d passed, %d skipped, %d failed\n", t - f - s, s, f }'
 [ ${#failed[@]} -eq 0 ]

@@ -1,30 +1,47 @@
-# CMake steps the scripts share. Source it after setting ROOT (the project's root).
+# CMake steps the scripts share, each on a preset of CMakePresets.json, which declares every
+# build. Source it after setting ROOT (the project's root).
 
 # shellcheck source=scripts/lib/progress.sh
 source "$ROOT/scripts/lib/progress.sh"
+# shellcheck source=scripts/lib/presets.sh
+source "$ROOT/scripts/lib/presets.sh"
 JOBS="${JOBS:-$(nproc)}"
 
-# Configures build folder $1 from the project with the CMake arguments that follow. The output
-# goes to $1/configure.log, shown only when configuring fails.
+# The build folder of configure preset $1: every preset builds in build/NAME.
+zelk_preset_dir() {
+    echo "$ROOT/build/$1"
+}
+
+# A cache entry of build folder $1: the value of $2, empty when the cache has none.
+zelk_cache_value() { # BUILD NAME
+    sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt" 2>/dev/null || true
+}
+
+# Configures preset $1 (more CMake arguments may follow). The output goes to the folder's
+# configure.log, shown only when configuring fails.
 zelk_configure() {
-    local build="$1"
+    local preset="$1" build
     shift
-    zelk_progress "configuring ${build#"$ROOT"/}"
+    build=$(zelk_preset_dir "$preset")
+    zelk_progress "configuring ${build#"$ROOT"/} (preset $preset)"
     mkdir -p "$build"
-    cmake -S "$ROOT" -B "$build" "$@" > "$build/configure.log" 2>&1 ||
+    (cd "$ROOT" && cmake --preset "$preset" "$@") > "$build/configure.log" 2>&1 ||
         { cat "$build/configure.log"; return 1; }
 }
 
-# Builds build folder $1 (cmake --build arguments follow), the output to $1/build.log, shown only
-# when the build fails; its progress as one line (zelk_build_progress).
+# Builds preset $1 (cmake --build arguments follow), the output to the folder's build.log, shown
+# only when the build fails; its progress as one line (zelk_build_progress).
 zelk_build_quietly() {
-    local build="$1" label="building ${1#"$ROOT"/}" start=$SECONDS status=0
+    local preset="$1" build start=$SECONDS status=0 label
     shift
+    build=$(zelk_preset_dir "$preset")
+    label="building ${build#"$ROOT"/}"
     zelk_progress "$label, $JOBS jobs (log: ${build#"$ROOT"/}/build.log)"
     # pipefail in a subshell of its own: a failed build fails whatever the caller set.
     (
         set -o pipefail
-        cmake --build "$build" -j "$JOBS" "$@" 2>&1 |
+        cd "$ROOT"
+        cmake --build --preset "$preset" -j "$JOBS" "$@" 2>&1 |
             zelk_build_progress "$label" "$build/build.log"
     ) || status=$?
     if [ "$status" != 0 ]; then
@@ -34,12 +51,11 @@ zelk_build_quietly() {
     zelk_progress "built ${build#"$ROOT"/} ($((SECONDS - start)) s)"
 }
 
-# Configures build folder $1 (CMake arguments follow), builds everything in it and runs the whole
-# suite under ctest. ZELK_CTEST_TIMEOUT bounds each test (seconds, default 300).
+# Configures and builds preset $1, then runs its test preset (ctest arguments follow).
 zelk_build_and_test() {
-    local build="$1"
+    local preset="$1"
     shift
-    zelk_configure "$build" "$@"
-    zelk_build_quietly "$build"
-    ctest --test-dir "$build" -j "$JOBS" --output-on-failure --timeout "${ZELK_CTEST_TIMEOUT:-300}"
+    zelk_configure "$preset"
+    zelk_build_quietly "$preset"
+    (cd "$ROOT" && ctest --preset "$preset" -j "$JOBS" "$@")
 }

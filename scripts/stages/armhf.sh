@@ -5,9 +5,10 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$ROOT/scripts/lib/cmake.sh"
-build="$ROOT/build/armhf"
 
-echo "--- armhf: $build"
-# Emulated programs run several times slower than native ones; the bound is generous.
-ZELK_CTEST_TIMEOUT=600 zelk_build_and_test "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-armhf.cmake"
+# The test presets that inherit armhf-suite.
+presets=$(zelk_test_presets_of armhf-suite)
+for preset in $presets; do
+    echo "--- $preset: $(zelk_preset_dir "$preset")"
+    zelk_build_and_test "$preset"
+done

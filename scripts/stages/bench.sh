@@ -3,13 +3,12 @@
 # Times are not judged here: scripts/bench.sh measures.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-BUILD="$ROOT/build/bench-ci"
-OUT="$BUILD/out"
 source "$ROOT/scripts/lib/cmake.sh"
+BUILD=$(zelk_preset_dir bench-ci)
+OUT="$BUILD/out"
 
-zelk_configure "$BUILD" -DCMAKE_BUILD_TYPE=Release -DZELK_BUILD_BENCHMARKS=ON \
-    -DZELK_BUILD_TESTS=OFF -DZELK_BUILD_TOOLS=OFF
-zelk_build_quietly "$BUILD"
+zelk_configure bench-ci
+zelk_build_quietly bench-ci
 
 rm -f "$BUILD"/smoke-*.json
 flags=(--benchmark_min_time=0.01 --benchmark_repetitions=1 --benchmark_color=false)
@@ -26,10 +25,9 @@ done
 
 # The benchmarks on the real driver, once each in the binder VM (about 30 s on 2 cores, the
 # platform's build included). verdicts.py fails when a benchmark failed or a figure is missing.
-BINDER_BUILD="$ROOT/build/bench-ci-driver"
-zelk_configure "$BINDER_BUILD" -DCMAKE_BUILD_TYPE=Release -DZELK_BINDER_TRANSPORT=driver \
-    -DZELK_BUILD_BENCHMARKS=ON -DZELK_BUILD_TESTS=OFF
-zelk_build_quietly "$BINDER_BUILD"
+BINDER_BUILD=$(zelk_preset_dir bench-ci-driver)
+zelk_configure bench-ci-driver
+zelk_build_quietly bench-ci-driver
 echo "--- zelk_bench_binder, in the binder VM"
 json="$BINDER_BUILD/smoke.json"
 rm -f "$json"

@@ -6,7 +6,6 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$ROOT/scripts/lib/cmake.sh"
-platform_build="$ROOT/build/device-platform"
 scratch="$ROOT/build/device-soong"
 
 echo "--- bpfmt"
@@ -18,10 +17,10 @@ if [ -n "$diff_output" ]; then
 fi
 
 # libbinder is no Debian package: platform/ builds Android 10's own.
+platform_build=$(zelk_preset_dir device-platform)
 echo "--- libbinder: $platform_build"
-zelk_configure "$platform_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_BUILD_TESTS=OFF \
-    -DZELK_BUILD_TOOLS=OFF
-zelk_build_quietly "$platform_build" --target android10_binder
+zelk_configure device-platform
+zelk_build_quietly device-platform
 
 # mini-soong writes paths relative to the recipe, so the scratch folder mirrors the module's
 # files. It takes libbinder for a module of the same tree, whose libbinder.so the rule expects

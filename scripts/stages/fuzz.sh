@@ -7,7 +7,6 @@
 #   ZELK_FUZZ_TARGETS   targets to run (default: all three)
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-BUILD="$ROOT/build/fuzz"
 SECONDS_PER_TARGET="${ZELK_FUZZ_SECONDS:-60}"
 read -r -a TARGETS <<< "${ZELK_FUZZ_TARGETS:-fuzz_tokenizer fuzz_perf_hint fuzz_temperature_reply}"
 
@@ -15,10 +14,9 @@ export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
 source "$ROOT/scripts/lib/cmake.sh"
-zelk_configure "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-    -DZELK_SANITIZE=address,undefined -DZELK_BUILD_FUZZERS=ON \
-    -DZELK_BUILD_TESTS=OFF -DZELK_BUILD_TOOLS=OFF -DZELK_BUILD_BENCHMARKS=OFF
-zelk_build_quietly "$BUILD" --target "${TARGETS[@]}"
+BUILD=$(zelk_preset_dir fuzz)
+zelk_configure fuzz
+zelk_build_quietly fuzz --target "${TARGETS[@]}"
 
 for target in "${TARGETS[@]}"; do
     # New inputs go to a corpus under the build folder; the committed seeds stay as they are.

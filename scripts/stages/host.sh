@@ -1,21 +1,19 @@
 #!/usr/bin/env bash
-# x86-64 build with gcc and with clang, and the whole suite under ctest for each; then clang-tidy
+# x86-64 builds (the test presets that inherit host-suite: g++ and clang), and the whole suite
+# under ctest for each; then clang-tidy
 # over src/ and tools/ (scripts/tidy.sh), as the clang build compiles them and as a driver build
 # would (configured only: the service and the checker are built on the driver alone).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$ROOT/scripts/lib/cmake.sh"
 
-for compiler in g++ clang++; do
-    build="$ROOT/build/host-$compiler"
-    echo "--- $compiler: $build"
-    zelk_build_and_test "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$compiler" \
-        -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+presets=$(zelk_test_presets_of host-suite)
+for preset in $presets; do
+    echo "--- $preset: $(zelk_preset_dir "$preset")"
+    zelk_build_and_test "$preset"
 done
 
-tidy_driver="$ROOT/build/host-tidy-driver"
-zelk_configure "$tidy_driver" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_BINDER_TRANSPORT=driver \
-    -DZELK_BUILD_TESTS=OFF -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+zelk_configure host-tidy-driver
 tidy_start=$SECONDS
-bash "$ROOT/scripts/tidy.sh" "$ROOT/build/host-clang++" "$tidy_driver"
+bash "$ROOT/scripts/tidy.sh" "$(zelk_preset_dir host-clang++)" "$(zelk_preset_dir host-tidy-driver)"
 echo "--- clang-tidy: clean ($((SECONDS - tidy_start)) s)"

@@ -2,7 +2,8 @@
 // driver, and the resident memory of both at the start and at the end. A reference, a parcel or
 // a binder handle kept per hint, in the library or in the platform under it, shows as growth.
 //
-// ZELK_BINDER_GROWTH_HINTS sets the number of hints (default 100,000).
+// ZELK_BINDER_GROWTH_HINTS sets the number of hints (default 100,000; 20,000 on 32-bit Arm, whose
+// emulated guest is about twice as slow).
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -38,9 +39,14 @@ long residentKiB(pid_t pid) {
     return -1;
 }
 
+#ifndef ZELK_GROWTH_DEFAULT_HINTS
+#define ZELK_GROWTH_DEFAULT_HINTS 100000
+#endif
+
 size_t hintCount() {
     const char* text = getenv("ZELK_BINDER_GROWTH_HINTS");
-    return text != nullptr && *text != '\0' ? strtoul(text, nullptr, 10) : 100000;
+    return text != nullptr && *text != '\0' ? strtoul(text, nullptr, 10)
+                                               : ZELK_GROWTH_DEFAULT_HINTS;
 }
 
 class Growth : public zelktest::ServiceFixture {

@@ -1,5 +1,6 @@
-# Writes the ctest entries of build BUILD as a list that tests/binder/run-in-vm.sh runs without
-# ctest, for a guest that cannot run the host's ctest (another architecture). Runs on the host:
+# Writes the ctest entries of build BUILD, but for the host's own (label on-host), as a list that
+# tests/binder/run-in-vm.sh runs without ctest, for a guest that cannot run the host's ctest
+# (another architecture). Runs on the host:
 #
 #   cmake -DBUILD=BUILD -DOUT=FILE -P tests/binder/list-tests.cmake
 #
@@ -17,6 +18,7 @@ if(NOT BUILD OR NOT OUT)
 endif()
 get_filename_component(BUILD "${BUILD}" REALPATH)
 execute_process(COMMAND "${CMAKE_CTEST_COMMAND}" --test-dir "${BUILD}" --show-only=json-v1
+                        -LE "^on-host$"
                 OUTPUT_VARIABLE json RESULT_VARIABLE failed)
 if(failed)
     message(FATAL_ERROR "ctest --show-only failed in ${BUILD}")

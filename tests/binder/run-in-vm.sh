@@ -1,5 +1,6 @@
 #!/bin/sh
-# Guest side of the cross-process suite, for the shape the build holds (BUILD/binder-shape):
+# Guest side of the cross-process suite, for the shape the build holds (ZELK_BINDER_SHAPE in
+# BUILD/CMakeCache.txt):
 #
 #   shape    node            manager (its domain)   contexts it reads
 #   vendor   /dev/vndbinder  vndservicemanager      /vendor/etc/selinux/vndservice_contexts
@@ -18,10 +19,11 @@
 #   vm/run.sh --share BUILD -- sh tests/binder/run-in-vm.sh BUILD [CTEST_ARG]...
 #   vm/run.sh --arch armhf --share BUILD -- sh tests/binder/run-in-vm.sh --tests LIST BUILD
 #
-# The first runs the build's ctest entries under ctest. With --tests, the tests in LIST (written
-# on the host by tests/binder/list-tests.cmake) run directly, for a guest where the host's ctest
-# cannot run: each in its folder, under its time bound, its output shown when it fails, a skip
-# told by its skip code, as ctest tells it. Only busybox applets are used then.
+# The first runs the build's ctest entries under ctest, but for the host's own (label on-host: those
+# boot this VM). With --tests, the tests in LIST (written on the host by
+# tests/binder/list-tests.cmake) run directly, for a guest where the host's ctest cannot run: each
+# in its folder, under its time bound, its output shown when it fails, a skip told by its skip
+# code, as ctest tells it. Only busybox applets are used then.
 set -eu
 list=""
 if [ "${1:-}" = --tests ]; then
@@ -32,11 +34,11 @@ build="${1:?usage: run-in-vm.sh BUILD [CTEST_ARG]... | run-in-vm.sh --tests LIST
 shift
 # Absolute: the tests run in folders of their own and find the scratch folder by this path.
 build=$(cd "$build" && pwd -P)
-shape=$(cat "$build/binder-shape" 2>/dev/null || true)
+shape=$(sed -n 's/^ZELK_BINDER_SHAPE:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
 case "$shape" in
     vendor) device=/dev/vndbinder manager=vndservicemanager ;;
     system) device=/dev/binder manager=servicemanager ;;
-    *) echo "run-in-vm.sh: $build/binder-shape names no shape (a driver build writes it)" >&2
+    *) echo "run-in-vm.sh: $build/CMakeCache.txt names no shape (not a driver build)" >&2
        exit 2 ;;
 esac
 [ -e "$device" ] || { echo "run-in-vm.sh: no $device here (run it in the binder VM)" >&2; exit 2; }
@@ -59,7 +61,7 @@ if [ -z "$list" ]; then
     # Serial: every test talks to the one servicemanager and the one "zelksvc" name.
     status=0
     sh "$selinux_sh" run zelk_test_host ctest --test-dir "$build" --output-on-failure \
-        --timeout 300 -LE aosp "$@" || status=$?
+        --timeout 300 -LE '^(aosp|on-host)$' "$@" || status=$?
     if [ "$shape" = vendor ]; then  # Android's own suites are the vendor shape's build's
         sh "$selinux_sh" run aosp_binder_test ctest --test-dir "$build" --output-on-failure \
             --timeout 300 -L aosp "$@" || status=$?

@@ -1,8 +1,9 @@
 #!/bin/sh
 # binder.selinux: what the library does when a rule of our policy (sepolicy/) is missing, that no
 # domain without the server attribute can pose as the service, and how the checker and Android's
-# service tool run from a device's shell. The same cases on both shapes (BUILD/binder-shape):
-# vendor, on /dev/vndbinder with vndservicemanager; system, on /dev/binder with servicemanager.
+# service tool run from a device's shell. The same cases on both shapes (ZELK_BINDER_SHAPE in
+# BUILD/CMakeCache.txt): vendor, on /dev/vndbinder with vndservicemanager; system, on /dev/binder
+# with servicemanager.
 #
 # In the binder VM, under tests/binder/run-in-vm.sh (policy enforced, the shape's manager up), as
 # the hint host's test domain: each case loads the policy less one rule in place of the full one
@@ -23,11 +24,11 @@ fi
 selinux() { sh "$selinux_sh" "$@"; }
 
 # What differs between the shapes: the manager, and the device node the host's libbinder opens.
-shape=$(cat "$build/binder-shape" 2>/dev/null || echo vendor)
+shape=$(sed -n 's/^ZELK_BINDER_SHAPE:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
 case "$shape" in
     vendor) manager=vndservicemanager node_type=vndbinder_device ;;
     system) manager=servicemanager node_type=binder_device ;;
-    *) echo "selinux-rules.sh: unknown shape '$shape' in $build/binder-shape" >&2; exit 1 ;;
+    *) echo "selinux-rules.sh: unknown shape '$shape' in $build/CMakeCache.txt" >&2; exit 1 ;;
 esac
 out="$build/out" policy="$build/selinux/sepolicy"
 manager_log="$build/$manager.log"

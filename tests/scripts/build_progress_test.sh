@@ -34,12 +34,14 @@ check "ninja" "[1/4] a|[2/4] b|[3/4] c|[4/4] d" "--- b: 25%|--- b: 50%|--- b: 75
 check "no progress" "-- up to date|make: Nothing to be done" ""
 check "a percent inside a line is no progress" "warning: 50% of [ 60%]" ""
 
-# A build that ends with status $1 (after a line of progress and one of its own).
+# A build that ends with status $1 (after a line of progress and one of its own), of preset b in
+# a checkout of its own.
+ROOT="$WORK"
 cmake() { echo "[100%] linking"; echo "the build's own line"; return "$BUILD_STATUS"; }
 check_quietly() { # NAME BUILD_STATUS PIPEFAIL(-o|+o) EXPECTED_STATUS
     local printed status=0 shown=no log_expected=no
-    mkdir -p "$WORK/build"
-    printed=$(set "$3" pipefail; BUILD_STATUS=$2 zelk_build_quietly "$WORK/build" 2>&1) || status=$?
+    mkdir -p "$WORK/build/b"
+    printed=$(set "$3" pipefail; BUILD_STATUS=$2 zelk_build_quietly b 2>&1) || status=$?
     # The build's log is shown on failure only.
     if [[ "$printed" == *"the build's own line"* ]]; then shown=yes; fi
     if [ "$4" != 0 ]; then log_expected=yes; fi

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # scripts/demo.sh's own logic, with set-up, cmake, zelk-hint and vm/run.sh stood in by stubs
-# that record how they were called: its options are checked before any of them runs, zelk-hint
-# gets its arguments as given, and a checkout reached through a symlink hands the VM only paths
-# it can see.
+# that record how they were called: its options are checked and --help answered before any of
+# them runs, each choice of options builds its preset and boots the VM the build's cache names,
+# zelk-hint gets its arguments as given, and a checkout reached through a symlink hands the VM
+# only paths it can see.
 # Prints a line per case; exits 1 when any failed.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -11,9 +12,12 @@ trap 'rm -rf "$WORK"' EXIT
 
 # A checkout holding the demo and its libraries, reached through a symlink too.
 CHECKOUT="$WORK/check out"
-mkdir -p "$CHECKOUT/scripts/lib" "$CHECKOUT/vm" "$WORK/bin"
+mkdir -p "$CHECKOUT/scripts/lib" "$CHECKOUT/vm" "$CHECKOUT/tools/zelk-hint" "$WORK/bin"
 cp "$ROOT/scripts/demo.sh" "$CHECKOUT/scripts/"
-cp "$ROOT/scripts/lib/cmake.sh" "$ROOT/scripts/lib/progress.sh" "$CHECKOUT/scripts/lib/"
+cp "$ROOT/CMakePresets.json" "$CHECKOUT/"
+cp "$ROOT/tools/zelk-hint/usage.txt" "$CHECKOUT/tools/zelk-hint/"
+cp "$ROOT/scripts/lib/cmake.sh" "$ROOT/scripts/lib/progress.sh" "$ROOT/scripts/lib/presets.sh" \
+    "$CHECKOUT/scripts/lib/"
 ln -s "$CHECKOUT" "$WORK/link"
 CALLS="$WORK/calls"
 export CALLS
@@ -30,23 +34,22 @@ stub() { # FILE BODY
 }
 stub "$CHECKOUT/scripts/setup.sh" ""
 stub "$CHECKOUT/vm/run.sh" ""
-# cmake -B BUILD makes the build folder with a zelk-hint stub in it.
+# cmake --preset NAME (configuring) makes build/NAME with a zelk-hint stub in it and the cache
+# entries the demo reads, as the preset's name tells them.
 stub "$WORK/bin/cmake" "$(declare -f stub)
-while [ \$# -gt 0 ]; do
-    if [ \"\$1\" = -B ]; then mkdir -p \"\$2/out\"; stub \"\$2/out/zelk-hint\" ''; fi
-    shift
-done"
+if [ \"\$1\" = --preset ]; then
+    build=build/\$2 transport=inprocess arch=x86_64
+    case \$2 in *driver*) transport=driver ;; esac
+    case \$2 in *armhf*) arch=armhf ;; esac
+    mkdir -p \"\$build/out\"
+    stub \"\$build/out/zelk-hint\" ''
+    printf 'ZELK_BINDER_TRANSPORT:STRING=%s\nZELK_ARCH:INTERNAL=%s\n' \$transport \$arch \\
+        > \"\$build/CMakeCache.txt\"
+fi"
 export PATH="$WORK/bin:$PATH"
 
-failed=0
-report() { # NAME OK DETAILS
-    if [ "$2" = yes ]; then
-        echo "ok   $1"
-    else
-        printf 'FAIL %s\n%s\n' "$1" "$3"
-        failed=1
-    fi
-}
+# shellcheck source=tests/scripts/report.sh
+source "$ROOT/tests/scripts/report.sh"
 # Runs the demo, as a user does, from the checkout's folder as DIR names it.
 DIR="$CHECKOUT"
 run_demo() { # ARG...: sets status and err
@@ -91,6 +94,28 @@ bad "--shape needs --binder" --shape system
 bad "--shape takes vendor or system, not 'core'" --binder --shape core
 bad "option '--temperatures' needs a value" --binder --temperatures
 bad "option '--property' needs a value" --enable --property
+bad "--preset takes one of demo-inprocess demo-driver " --preset driver
+bad "--preset takes one of demo-inprocess demo-driver " --preset
+bad "--preset names the whole build: --binder goes without it" --preset demo-driver --binder
+bad "--preset names the whole build: --binder goes without it" --binder --preset demo-driver
+
+# --help (or -h, wherever it stands before --) prints the demo's options and zelk-hint's, and
+# nothing else runs.
+help_ok() { # ARG...
+    local out status=0 ok=no option
+    : > "$CALLS"
+    out=$(cd "$DIR" && bash scripts/demo.sh "$@" 2>&1) || status=$?
+    if [ "$status" = 0 ] && [ ! -s "$CALLS" ] && [[ "$out" == *"$(cat "$ROOT/tools/zelk-hint/usage.txt")"* ]]; then
+        ok=yes
+        for option in --binder "--arch x86_64|armhf" "--shape vendor|system" "--preset NAME"; do
+            [[ "$out" == *$'\n'"  $option "* ]] || ok=no
+        done
+    fi
+    report "help: $*" $ok "     status $status, output: $out$(printf '\n     calls: ')$(cat "$CALLS")"
+}
+help_ok --help
+help_ok -h
+help_ok --binder --arch armhf --enable --help
 
 # What the demo passes on: the program, its arguments.
 good() { # STUB EXPECTED_ARGS ARG...
@@ -103,8 +128,26 @@ good() { # STUB EXPECTED_ARGS ARG...
 }
 good zelk-hint ""
 good zelk-hint "--enable|--temperatures|-0,1|a/b/1/2" --enable --temperatures -0,1 a/b/1/2
-good zelk-hint "--property=k=v|-h|--|--x" --property=k=v -h -- --x
-good zelk-hint "--library|/l.so|--help" --library /l.so --help
+good zelk-hint "--property=k=v|--|-h|--x" --property=k=v -- -h --x
+good zelk-hint "--library|/l.so" --library /l.so
+good zelk-hint "--enable" --preset demo-inprocess --enable
+
+# Each choice of options configures and builds its preset.
+built() { # PRESET ARG...
+    local preset="$1" actual
+    shift
+    run_demo "$@"
+    actual="$(args_of cmake)"
+    report "builds preset $preset: $*" \
+        "$([ "$status" = 0 ] && [[ "$actual" == "--build|--preset|$preset|-j|"* ]] && echo yes)" \
+        "     status $status, the last cmake call: $actual"
+}
+built demo-inprocess --enable
+built demo-driver --binder
+built demo-driver-armhf --binder --arch armhf
+built demo-driver-system --binder --shape system
+built demo-driver-armhf-system --binder --shape system --arch armhf
+built demo-driver-armhf-system --preset demo-driver-armhf-system
 
 # The binder demo from the checkout's own path and through the symlink: the VM gets the same
 # physical paths, and the build folder that holds OUT is shared.
@@ -118,6 +161,8 @@ for DIR in "$CHECKOUT" "$WORK/link"; do
     build+=-system
     vm="--timeout|300|--share|$build|--|sh|tools/zelk-hint/binder-demo.sh|$build/out"
     good run.sh "--arch|armhf|$vm" --arch armhf --binder --shape system
+    # A preset's build boots the VM of the architecture its cache names.
+    good run.sh "--arch|armhf|$vm" --preset demo-driver-armhf-system
     folders=$(awk '$0 == "cmake" || $0 == "run.sh" { getline; print }' "$CALLS" | sort -u)
     report "cmake and the VM run in the checkout's physical path (from ${DIR#"$WORK"/})" \
         "$([ "$folders" = "$CHECKOUT" ] && echo yes)" "     they ran in: $folders"

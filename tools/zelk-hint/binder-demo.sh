@@ -1,6 +1,6 @@
 #!/bin/sh
 # Guest side of the demo in the binder VM: three processes on the kernel's binder driver, in the
-# build's shape (OUT/../binder-shape). The shape's manager serves its node (vendor:
+# build's shape (its cache, OUT/../CMakeCache.txt). The shape's manager serves its node (vendor:
 # vndservicemanager on /dev/vndbinder; system: servicemanager on /dev/binder), zelksvc-service
 # registers "zelksvc" with it, and zelk-hint (the hint host) loads libzelksvc.so and sends the
 # hints, under SELinux enforcing the build's policy (OUT/../selinux: the shape's policy from
@@ -19,11 +19,11 @@
 set -eu
 out="${1:?usage: binder-demo.sh OUT [ZELK_HINT_ARG]...}"
 shift
-shape=$(cat "$out/../binder-shape" 2>/dev/null || true)
+shape=$(sed -n 's/^ZELK_BINDER_SHAPE:[A-Z]*=//p' "$out/../CMakeCache.txt" 2>/dev/null || true)
 case "$shape" in
     vendor) device=/dev/vndbinder manager=vndservicemanager policy_source=sepolicy/vendor/ ;;
     system) device=/dev/binder manager=servicemanager policy_source=sepolicy/platform/ ;;
-    *) echo "binder-demo.sh: $out/../binder-shape names no shape" >&2; exit 2 ;;
+    *) echo "binder-demo.sh: $out/../CMakeCache.txt names no shape" >&2; exit 2 ;;
 esac
 [ -e "$device" ] || { echo "binder-demo.sh: no $device here (run it in the binder VM)" >&2; exit 2; }
 [ -d "$out" ] || { echo "binder-demo.sh: no folder $out here" >&2; exit 2; }

@@ -26,6 +26,7 @@
 #include "PrintingZelkService.h"
 #include "TemperatureList.h"
 #include "ToolOptions.h"
+#include "ZelkHintUsage.h"
 
 namespace {
 
@@ -37,24 +38,7 @@ using PerfHintFn = int (*)(intptr_t, const char*);
 using GetZelkServFn = android::sp<IZelksvc> (*)();
 
 void printUsage(FILE* out) {
-    fprintf(out,
-            "Usage: zelk-hint [OPTION]... [PACKAGE_INFO]...\n"
-            "Plays the performance-hint host: loads libzelksvc.so and calls perf_hint_zelk for\n"
-            "each PACKAGE_INFO (\"package/process/version/pid\"), printing each result.\n"
-            "With no arguments at all, sends one sample hint with the switch on.\n"
-            "\n"
-            "Options:\n"
-            "  --enable                 set ro.vendor.zelk.enable=true\n"
-            "  --property KEY=VALUE     set a system property (repeatable)\n"
-            "  --no-service             do not publish the in-process \"zelksvc\" service\n"
-            "  --temperatures V1,V2,... serve these values, and print what\n"
-            "                           getTemperatureValues() returns through getZelkServ()\n"
-            "  --library PATH           load the library from PATH (default: libzelksvc.so\n"
-            "                           beside this program)\n"
-            "  --help                   show this help\n"
-            "\n"
-            "Results: -1 switch off or hint delivered; 0 hint skipped or service missing.\n"
-            "The library's log lines appear on stderr in logcat form.\n");
+    fputs(kUsage, out);
 }
 
 struct Options {

@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# scripts/stages/binder.sh's own logic, its legs stood in by a stub of scripts/lib/cmake.sh: the
+# legs are the test presets that inherit vm-leg, an unknown one is refused, a failed leg fails the
+# stage and is named, and an interrupted stage (INT or TERM; legs side by side, one at a time, or
+# one named) leaves none of its legs' processes behind: neither the leg, nor its "qemu", nor a
+# process that ignores TERM.
+# Prints a line per case; exits 1 when any failed.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+while IFS= read -r name; do unset "$name"; done < <(compgen -e | grep '^ZELK_' || true)
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+
+CHECKOUT="$WORK/checkout"
+mkdir -p "$CHECKOUT/scripts/stages" "$CHECKOUT/scripts/lib" "$WORK/bin"
+cp "$ROOT/scripts/stages/binder.sh" "$CHECKOUT/scripts/stages/"
+cp "$ROOT/scripts/lib/memory.sh" "$ROOT/scripts/lib/progress.sh" "$ROOT/scripts/lib/presets.sh" \
+    "$CHECKOUT/scripts/lib/"
+# Two legs, one through a base of its own, and a test preset that is no leg.
+cat > "$CHECKOUT/CMakePresets.json" <<'JSON'
+{
+    "version": 6,
+    "testPresets": [
+        {"name": "vm-leg", "hidden": true},
+        {"name": "arm-leg", "hidden": true, "inherits": ["vm-leg"]},
+        {"name": "host", "configurePreset": "host"},
+        {"name": "leg-x", "configurePreset": "leg-x", "inherits": ["vm-leg"]},
+        {"name": "leg-arm", "configurePreset": "leg-arm", "inherits": ["arm-leg"]}
+    ]
+}
+JSON
+# qemu as ps shows it: a copy of sleep by that name.
+cp "$(command -v sleep)" "$WORK/bin/qemu-system-x86_64"
+# A leg: with LEG_MODE hang it starts "qemu" and a process that ignores TERM, writes the three
+# pids to PIDS and waits; with fail-LEG that leg fails; otherwise it passes.
+cat > "$CHECKOUT/scripts/lib/cmake.sh" <<'STUB'
+source "$ROOT/scripts/lib/progress.sh"
+source "$ROOT/scripts/lib/presets.sh"
+JOBS="${JOBS:-1}"
+zelk_preset_dir() { echo "$ROOT/build/$1"; }
+zelk_build_and_test() {
+    case "$LEG_MODE" in
+        hang)
+            "$FAKE_QEMU" 1000 &
+            echo $! >> "$PIDS"
+            (trap '' TERM; exec sleep 1000) &
+            echo $! >> "$PIDS"
+            echo "$BASHPID" >> "$PIDS"
+            wait ;;
+        "fail-$1") echo "leg $1 failing"; return 3 ;;
+        *) echo "leg $1 passing" ;;
+    esac
+}
+STUB
+export FAKE_QEMU="$WORK/bin/qemu-system-x86_64" PIDS="$WORK/pids"
+
+# shellcheck source=tests/scripts/report.sh
+source "$ROOT/tests/scripts/report.sh"
+# Runs the stage with LEG_MODE $1 and the legs that follow; sets status and out.
+run_stage() {
+    local mode="$1"
+    shift
+    status=0
+    out=$(LEG_MODE=$mode bash "$CHECKOUT/scripts/stages/binder.sh" "$@" 2>&1) || status=$?
+}
+
+run_stage pass
+report "every leg by default, in the file's order" \
+    "$([[ "$out" == *"--- binder legs: leg-x leg-arm;"* ]] && [ "$status" = 0 ] && echo yes)" \
+    "     status $status: $out"
+run_stage pass leg-x host
+report "a test preset that is no leg is refused" \
+    "$([[ "$out" == *"unknown leg 'host' (legs: leg-x leg-arm)"* ]] && [ "$status" = 2 ] &&
+       echo yes)" "     status $status: $out"
+for jobs in 1 2; do
+    ZELK_JOBS=$jobs run_stage fail-leg-x
+    report "a failed leg fails the stage, named ($jobs at once)" \
+        "$([[ "$out" == *"failed legs: leg-x"* ]] && [[ "$out" == *"leg leg-x failing"* ]] &&
+           [[ "$out" == *"leg-arm passed"* ]] && [ "$status" = 1 ] && echo yes)" \
+        "     status $status: $out"
+done
+
+# Whether process $1 still runs (a zombie does not: it only waits for its parent).
+running() {
+    local state
+    state=$(ps -o stat= -p "$1" 2>/dev/null) || return 1
+    [[ "$state" != Z* ]]
+}
+# Interrupts the stage with signal $1 once every leg's processes run, ZELK_JOBS $2, the legs
+# after: the stage ends with 128 + the signal's number, and nothing it started still runs.
+interrupted() { # SIGNAL JOBS LEG...
+    local signal="$1" jobs="$2" pid tries=0 expected status=0 left=()
+    shift 2
+    : > "$PIDS"
+    # A shell's background job ignores INT: the stage gets INT's default back, as from a terminal.
+    ZELK_JOBS=$jobs LEG_MODE=hang env --default-signal=INT \
+        bash "$CHECKOUT/scripts/stages/binder.sh" "$@" > "$WORK/stage.log" 2>&1 &
+    pid=$!
+    expected=$((3 * (jobs < $# ? jobs : $#)))
+    until [ "$(wc -l < "$PIDS")" -ge "$expected" ] || [ $tries -gt 300 ]; do
+        tries=$((tries + 1))
+        sleep 0.1
+    done
+    kill -s "$signal" "$pid"
+    wait "$pid" || status=$?
+    sleep 0.2
+    while read -r leftover; do
+        if running "$leftover"; then left+=("$leftover"); fi
+    done < "$PIDS"
+    report "ended by $signal, $jobs at once, legs $*: no process left" \
+        "$([ ${#left[@]} = 0 ] && [ "$(wc -l < "$PIDS")" = "$expected" ] &&
+           [ "$status" = $((128 + $(kill -l "$signal"))) ] && echo yes)" \
+        "     status $status, still running: $(ps -o pid=,args= -p "${left[*]:-1}" || true)
+     $(cat "$WORK/stage.log")"
+    for leftover in "${left[@]}"; do kill -KILL "$leftover" 2>/dev/null || true; done
+}
+interrupted TERM 2 leg-x leg-arm
+interrupted INT 2 leg-x leg-arm
+interrupted TERM 1 leg-x leg-arm
+interrupted INT 1 leg-x leg-arm
+interrupted TERM 1 leg-arm
+exit $failed
