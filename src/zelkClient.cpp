@@ -158,7 +158,13 @@ sp<IZelksvc> getZelkServ() {
         ALOGE("zelksvc not alive");
         return nullptr;
     }
+    // From Android 11 getService is deprecated for its 5 s poll. That bounded wait is what the
+    // hint wants once checkService has seen the service, so the call stays. GCC's spelling of
+    // the pragma, which clang honours too: the Android 10 builds also compile with g++.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     sp<IBinder> binder = sm->getService(serviceName());
+#pragma GCC diagnostic pop
     if (binder == nullptr) {
         ALOGE("Failed to get zelksvc service");
         return nullptr;

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "DefaultImpl.h"
 #include "IZelksvc.h"
 
 namespace {
@@ -72,7 +73,7 @@ extern "C" int __cxa_atexit(ExitFunction function, void* object, void* dso) {
 
 int main() {
     if (gDescriptorDestructor == nullptr) fail("the descriptor's destructor was not registered");
-    if (!IZelksvc::setDefaultImpl(std::make_unique<DescriptorReadingZelksvc>())) {
+    if (!IZelksvc::setDefaultImpl(zelktest::makeDefaultImpl<DescriptorReadingZelksvc>())) {
         fail("setDefaultImpl refused the default impl");
     }
     return 0;
