@@ -11,6 +11,9 @@
 #   scripts/demo.sh --binder --arch armhf [ARG]...
 #                                       the same built for 32-bit Arm, the device's architecture,
 #                                       in the 32-bit Arm binder VM
+#   scripts/demo.sh --android 14 [--binder] [ARG]...
+#                                       the same on Android 14's platform, built from its source
+#                                       (the default is Android 10's); the vendor shape only
 #   scripts/demo.sh --binder --shape system [ARG]...
 #                                       the system shape: the same source built on libbinder's
 #                                       core variant, on /dev/binder with servicemanager, under
@@ -26,12 +29,13 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)"
 ME=scripts/demo.sh
 
 # The demo's own options, one a line: the option, then for one that takes a value the values it
-# takes, the default first. Each sets opt_NAME (--arch: opt_arch); each but --binder needs
-# --binder.
+# takes, the default first. Each sets opt_NAME (--arch: opt_arch); each but --binder and
+# --android needs --binder.
 DEMO_OPTIONS=(
     "--binder"
     "--arch x86_64|armhf"
     "--shape vendor|system"
+    "--android 10|14"
 )
 # zelk-hint's options, a trailing '=' on those that take a value: checked here, so that a wrong
 # one is found before the build; zelk-hint checks their values.
@@ -103,8 +107,12 @@ parse_options() {
         fi
     done
     for arg in "${given[@]}"; do
-        [ "$arg" = --binder ] || [ "$opt_binder" = yes ] || usage "$arg needs --binder"
+        [ "$arg" = --binder ] || [ "$arg" = --android ] || [ "$opt_binder" = yes ] ||
+            usage "$arg needs --binder"
     done
+    if [ "$opt_android" = 14 ] && [ "$opt_shape" = system ]; then
+        usage "--shape system is not built on Android 14 (its servicemanager needs libvintf)"
+    fi
 }
 parse_options "$@"
 
@@ -116,6 +124,7 @@ if [ "$opt_arch" = armhf ]; then
     BUILD="$BUILD-armhf"
     cross=(-DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-armhf.cmake")
 fi
+if [ "$opt_android" != 10 ]; then BUILD="$BUILD-android$opt_android"; fi
 shape=()
 if [ "$opt_shape" = system ]; then
     BUILD="$BUILD-system"
@@ -135,7 +144,8 @@ zelk_progress "set-up (log: build/setup.log)"
 bash "$ROOT/scripts/setup.sh" > "$ROOT/build/setup.log" 2>&1 ||
     { cat "$ROOT/build/setup.log"; exit 1; }
 zelk_configure "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_BUILD_TESTS=OFF \
-    -DZELK_BINDER_TRANSPORT="$transport" "${cross[@]}" "${shape[@]}"
+    -DZELK_BINDER_TRANSPORT="$transport" -DZELK_ANDROID_VERSION="$opt_android" "${cross[@]}" \
+    "${shape[@]}"
 zelk_build_quietly "$BUILD"
 if [ "$transport" = inprocess ]; then
     exec "$BUILD/out/zelk-hint" "${hint_args[@]}"

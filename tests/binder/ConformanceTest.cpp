@@ -26,7 +26,7 @@ using zelktest::readFile;
 // In the order the checker runs them.
 const std::vector<std::string> kChecks{
         "registered",   "interface-descriptor", "set-app-info", "set-app-info-edges",
-        "temperatures-shape", "bad-token", "unknown-code", "load", "robustness"};
+        "temperatures-shape", "bad-token", "token-layout", "unknown-code", "load", "robustness"};
 
 // Far above any run's own bound here (each check's deadline plus the load's): reaching it means
 // the checker hung.
@@ -124,7 +124,7 @@ TEST_F(Conformance, ZelksvcServicePassesEveryCheckAndItsReportSaysSo) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.checks(), kChecks) << run.output;
     for (const Verdict& v : run.verdicts) EXPECT_TRUE(v.passed) << v.check << ": " << v.detail;
-    EXPECT_EQ(run.summary, "9 passed, 0 failed");
+    EXPECT_EQ(run.summary, "10 passed, 0 failed");
     // The default load, with its figures, and the driver's limit that the search found: the
     // whole of libbinder's 1 MiB - 8 KiB mapping.
     EXPECT_NE(run.output.find("1000 setAppInfo transactions (4 threads x 250), each 0 (OK); "
@@ -202,9 +202,10 @@ TEST_F(Conformance, EachFaultyServiceIsCaughtByItsOwnCheckAlone) {
              {good, "--quiet", "--reply-cut", "4"},
              {"temperatures-shape"},
              "got 0 bytes, too few to hold the count"},
+            // Skipping the token, it reads the other version's layout too.
             {"any token accepted",
              {faulty, "--fault", "any-token"},
-             {"bad-token"},
+             {"bad-token", "token-layout"},
              "setAppInfo got 0 (OK); getTemperatureValues got 0 (OK)"},
             {"unknown codes accepted",
              {faulty, "--fault", "unknown-code-ok"},
@@ -296,7 +297,7 @@ TEST_F(Conformance, AHungTransactionCostsItsDeadlineAndTheCheckerEnds) {
             EXPECT_EQ(v.detail, "no answer within 1 s (code 1, a 52-byte request)");
         }
     }
-    EXPECT_EQ(run.summary, "8 passed, 1 failed");
+    EXPECT_EQ(run.summary, "9 passed, 1 failed");
     EXPECT_EQ(readJUnit(junit).failures, 1) << readFile(junit);
     printf("hung first setAppInfo, --timeout 1: the checker ended after %.1f s\n", seconds);
 }
@@ -333,8 +334,9 @@ TEST_F(Conformance, NameChecksAServiceBesideTheRealOne) {
     EXPECT_EQ(checked.exitCode, 1) << checked.output;
     ASSERT_EQ(checked.checks(), kChecks) << checked.output;
     EXPECT_EQ(checked.verdicts[0].detail, "checkService(\"zelksvc.candidate\") found it");
-    EXPECT_EQ(checked.failed(), std::set<std::string>{"bad-token"}) << checked.output;
-    EXPECT_EQ(checked.summary, "8 passed, 1 failed");
+    EXPECT_EQ(checked.failed(), (std::set<std::string>{"bad-token", "token-layout"}))
+            << checked.output;
+    EXPECT_EQ(checked.summary, "8 passed, 2 failed");
     const CheckerRun real = runChecker({"--hints", "10"});
     EXPECT_EQ(real.exitCode, 0) << real.output;
 

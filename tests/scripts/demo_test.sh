@@ -91,6 +91,9 @@ bad "--shape needs --binder" --shape system
 bad "--shape takes vendor or system, not 'core'" --binder --shape core
 bad "option '--temperatures' needs a value" --binder --temperatures
 bad "option '--property' needs a value" --enable --property
+bad "--android takes 10 or 14, not '15'" --android 15
+bad "--shape system is not built on Android 14 (its servicemanager needs libvintf)" \
+    --android 14 --binder --shape system
 
 # What the demo passes on: the program, its arguments.
 good() { # STUB EXPECTED_ARGS ARG...
@@ -105,6 +108,12 @@ good zelk-hint ""
 good zelk-hint "--enable|--temperatures|-0,1|a/b/1/2" --enable --temperatures -0,1 a/b/1/2
 good zelk-hint "--property=k=v|-h|--|--x" --property=k=v -h -- --x
 good zelk-hint "--library|/l.so|--help" --library /l.so --help
+# Android 14 in process: the version reaches cmake, in a build folder of its own.
+good zelk-hint "--enable" --android 14 --enable
+report "--android 14: cmake gets -DZELK_ANDROID_VERSION=14 and build/demo-inprocess-android14" \
+    "$(grep -qx -- -DZELK_ANDROID_VERSION=14 "$CALLS" &&
+       grep -qx -- "$CHECKOUT/build/demo-inprocess-android14" "$CALLS" && echo yes)" \
+    "     calls: $(cat "$CALLS")"
 
 # The binder demo from the checkout's own path and through the symlink: the VM gets the same
 # physical paths, and the build folder that holds OUT is shared.
@@ -118,6 +127,9 @@ for DIR in "$CHECKOUT" "$WORK/link"; do
     build+=-system
     vm="--timeout|300|--share|$build|--|sh|tools/zelk-hint/binder-demo.sh|$build/out"
     good run.sh "--arch|armhf|$vm" --arch armhf --binder --shape system
+    build="$CHECKOUT/build/demo-driver-android14"
+    vm="--timeout|300|--share|$build|--|sh|tools/zelk-hint/binder-demo.sh|$build/out"
+    good run.sh "--arch|x86_64|$vm" --binder --android 14
     folders=$(awk '$0 == "cmake" || $0 == "run.sh" { getline; print }' "$CALLS" | sort -u)
     report "cmake and the VM run in the checkout's physical path (from ${DIR#"$WORK"/})" \
         "$([ "$folders" = "$CHECKOUT" ] && echo yes)" "     they ran in: $folders"
