@@ -17,10 +17,12 @@
 
 #include "ChildProcess.h"
 #include "ServiceFixture.h"
+#include "WireGolden.h"
 
 namespace {
 
 using zelktest::ChildProcess;
+using zelktest::goldenBytes;
 using zelktest::readFile;
 
 // In the order the checker runs them.
@@ -154,12 +156,33 @@ struct FaultCase {
     const char* fault;
     std::vector<std::string> service;
     std::set<std::string> checks;
-    const char* detail;
+    std::string detail;
 };
+
+// Bytes as the checker prints them, four a group: "00000080 ffffffff ...".
+std::string hexGroups(const std::vector<uint8_t>& bytes) {
+    std::string hex;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        char pair[4];
+        snprintf(pair, sizeof(pair), "%s%02x", i > 0 && i % 4 == 0 ? " " : "", bytes[i]);
+        hex += pair;
+    }
+    return hex;
+}
 
 TEST_F(Conformance, EachFaultyServiceIsCaughtByItsOwnCheckAlone) {
     const std::string faulty = ZELK_FAULTY_SERVICE_PROGRAM;
     const std::string good = ZELK_SERVICE_PROGRAM;
+    // The requests' sizes and bytes are the build's Android version's.
+    const std::vector<uint8_t> golden = goldenBytes(zelktest::kGoldenAppInfos[0].record);
+    const std::vector<uint8_t> token = goldenBytes(zelktest::kGoldenTemperatureRequest);
+    const std::string goldenSize = std::to_string(golden.size());
+    const std::string tokenSize = std::to_string(token.size());
+    // setAppInfo requests that reach the service before the load: set-app-info's one,
+    // set-app-info-edges' three and its follow-up, bad-token's one and token-layout's (one, and
+    // from Android 11 one with the system header word).
+    const int hintsBeforeLoad = zelktest::kBuildAndroidVersion >= 11 ? 8 : 7;
+    const std::string refusedByFullTable = std::to_string(200 - (100 - hintsBeforeLoad));
     const std::vector<FaultCase> cases{
             {"hostile descriptor, quoted visibly",
              {faulty, "--fault", "hostile-descriptor"},
@@ -216,14 +239,16 @@ TEST_F(Conformance, EachFaultyServiceIsCaughtByItsOwnCheckAlone) {
             {"table full after 100 hints",
              {faulty, "--fault", "table-full"},
              {"load", "robustness"},
-             "200 setAppInfo transactions (4 threads x 50): expected each 0 (OK), 106 did not "
-             "(106 got -12 (NO_MEMORY))"},
+             "200 setAppInfo transactions (4 threads x 50): expected each 0 (OK), " +
+                     refusedByFullTable + " did not (" + refusedByFullTable +
+                     " got -12 (NO_MEMORY))"},
             {"abort on a truncated request",
              {faulty, "--fault", "abort-on-truncated"},
              {"robustness"},
-             "the service died on the golden request truncated to 28 of 52 bytes: it got -32 "
-             "(DEAD_OBJECT); the request: code 1, 28 bytes: 00000080 ffffffff 07000000 "
-             "5a006500 6c006b00 73007600 63000000; 28 hostile requests survived before it"},
+             "the service died on the golden request truncated to " + tokenSize + " of " +
+                     goldenSize + " bytes: it got -32 (DEAD_OBJECT); the request: code 1, " +
+                     tokenSize + " bytes: " + hexGroups(token) + "; " + tokenSize +
+                     " hostile requests survived before it"},
             // Whether the service handles the one-way before its follow-up or after, the death
             // is laid to it.
             {"abort on a one-way call",
@@ -239,9 +264,9 @@ TEST_F(Conformance, EachFaultyServiceIsCaughtByItsOwnCheckAlone) {
              {faulty, "--fault", "die-on-large"},
              {"robustness"},
              "the service died on a 256 KiB request (the golden one, then zero bytes): it got "
-             "-32 (DEAD_OBJECT); the request: code 1, 262144 bytes: 00000080 ffffffff 07000000 "
-             "5a006500 6c006b00 73007600 63000000 4d000000 06000000 6170706f 6e650000 03000000 "
-             "322e3100, then 262092 zero bytes"},
+             "-32 (DEAD_OBJECT); the request: code 1, 262144 bytes: " +
+                     hexGroups(golden) + ", then " + std::to_string(262144 - golden.size()) +
+                     " zero bytes"},
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -294,7 +319,10 @@ TEST_F(Conformance, AHungTransactionCostsItsDeadlineAndTheCheckerEnds) {
     EXPECT_EQ(run.failed(), std::set<std::string>{"set-app-info"}) << run.output;
     for (const Verdict& v : run.verdicts) {
         if (v.check == "set-app-info") {
-            EXPECT_EQ(v.detail, "no answer within 1 s (code 1, a 52-byte request)");
+            EXPECT_EQ(v.detail, "no answer within 1 s (code 1, a " +
+                                        std::to_string(goldenBytes(
+                                                zelktest::kGoldenAppInfos[0].record).size()) +
+                                        "-byte request)");
         }
     }
     EXPECT_EQ(run.summary, "9 passed, 1 failed");
