@@ -1,11 +1,12 @@
 // Builds Android 14's ProcessState.cpp for a process with no binder driver.
 //
-// ProcessState's constructor opens the driver node, asks its protocol version, sets the thread
-// limit and oneway spam detection, and maps the transaction buffer; off Android it carries on
-// without a driver, but then names none, and getService() takes a process without a
-// /dev/vndbinder for a system one. Here this unit includes every header the source includes,
-// then points the source's open() of the driver at a node that can be opened and mapped
-// (/dev/zero) and answers its ioctl() requests in process, and only then includes the source.
+// ProcessState falls back to /dev/binder when /dev/vndbinder is missing, then opens the driver
+// node, asks its protocol version, sets the thread limit and oneway spam detection, and maps the
+// transaction buffer; off Android it carries on without a driver, but then names none, and
+// getService() takes the process for a system one. Here this unit includes every header the
+// source includes, then points the source's access() and open() of the driver at a node that
+// can be opened and mapped (/dev/zero) and answers its ioctl() requests in process, and only
+// then includes the source.
 // Local binders need nothing more; IPCThreadState (built as it is, without __ANDROID__) sends
 // nothing to the node.
 
@@ -37,6 +38,7 @@
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -45,6 +47,16 @@
 #include <mutex>
 
 namespace {
+
+// The source checks that the driver node exists before it opens it (else it falls back to
+// /dev/binder), and that vndservicemanager is installed (else it logs an error): here the node is
+// answered in process, and the in-process registry stands where vndservicemanager would.
+int accessInProcess(const char* path, int mode) {
+    if (strncmp(path, "/dev/", 5) == 0 || strcmp(path, "/vendor/bin/vndservicemanager") == 0) {
+        return 0;
+    }
+    return ::access(path, mode);
+}
 
 // The driver is the one node the source opens read-write; its feature files
 // (/dev/binderfs/features/...) are opened read-only and stay absent, as on an older kernel.
@@ -76,6 +88,7 @@ int ioctlInProcess(int /*fd*/, unsigned long request, ...) {
 
 }  // namespace
 
+#define access accessInProcess
 #define open openInProcess
 #define ioctl ioctlInProcess
 // Found through this unit's own include path: the libs/binder folder of the source tree.
