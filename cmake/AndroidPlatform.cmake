@@ -1,4 +1,5 @@
-# The Android platform's lower half, and Android 10's own binder headers, as targets:
+# The Android platform's lower half, and Android 10's own binder headers (Android 14's with
+# ZELK_ANDROID_VERSION=14, cmake/AndroidPlatform14.cmake), as targets:
 #   android::headers   the platform include tree, as system headers
 #   android::utils     libutils
 #   android::log       liblog
@@ -12,6 +13,12 @@
 #            the packages. A project built apart from that build (a client module) sets
 #            ZELK_SYSTEM_CORE_LIBRARY_DIR to the folder of its liblog.so etc., imported from
 #            there.
+
+# Android 14 has a module of its own; what follows is Android 10's.
+if(ZELK_ANDROID_VERSION STREQUAL "14")
+    include(AndroidPlatform14)
+    return()
+endif()
 
 function(_android_require_header var header package)
     find_path(${var} NAMES ${header} PATH_SUFFIXES android)

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Fetches Android 10's source from Debian's source packages and unpacks each into
+# Fetches Android's source (10, and 14 for the later platform) from Debian's source packages and unpacks each into
 # build/.cache/NAME. apt verifies each tarball's checksum against the signed index.
 #   frameworks-native  android-platform-frameworks-native 1:10.0.0+r36 (libbinder,
 #                      libbinderthreadstate, servicemanager)
@@ -8,6 +8,9 @@
 #                      libbase and the headers they need)
 #   tinyxml2           tinyxml2 9.0.0 (Debian's, for the conformance checker of the libc++ armhf
 #                      build, which cannot link Debian's libstdc++ build of it)
+#   android14          android-platform-tools 34.0.5 (Debian 13, Android 14: frameworks/native's
+#                      libs/binder and cmds/servicemanager, system/libbase, system/logging/liblog,
+#                      system/core's libcutils and libutils, external/fmtlib)
 # Usage: android-source.sh [NAME...]   (no NAME: all of them)
 #
 # The deb-src entries are the machine's own Debian sources made deb-src
@@ -24,26 +27,38 @@ declare -A PACKAGE=(
     [libselinux]=android-platform-external-libselinux
     [system-core]=android-platform-tools
     [tinyxml2]=tinyxml2
+    [android14]=android-platform-tools
 )
 declare -A VERSION=(
     [frameworks-native]=1:10.0.0+r36-1
     [libselinux]=10.0.0+r36-1
     [system-core]=29.0.6-28
     [tinyxml2]=9.0.0+dfsg-3.1
+    [android14]=34.0.5-12
+)
+# The Debian suite whose source index serves the row (from the machine's own mirror and
+# keyring); bookworm unless named here.
+declare -A SUITE=(
+    [android14]=trixie
 )
 # Where a tarball holds far more than is needed: the folder of it that becomes build/.cache/NAME,
 # and the members of that folder to unpack (the rest stays in the tarball).
 declare -A FOLDER=(
     [system-core]=android-platform-tools-29.0.6/system/core
     [tinyxml2]=tinyxml2-9.0.0
+    [android14]=.
 )
 declare -A MEMBERS=(
     [system-core]="include liblog libcutils libutils base libsystem libbacktrace/include"
     [tinyxml2]="tinyxml2.cpp tinyxml2.h LICENSE.txt"
+    [android14]="frameworks/native/libs/binder frameworks/native/cmds/servicemanager
+        system/libbase system/logging/liblog system/core/include system/core/libcutils
+        system/core/libutils system/core/libsystem system/core/libprocessgroup/include
+        external/fmtlib/include external/fmtlib/src"
 )
 
 names=("$@")
-if [ ${#names[@]} -eq 0 ]; then names=(frameworks-native libselinux system-core tinyxml2); fi
+if [ ${#names[@]} -eq 0 ]; then names=(frameworks-native libselinux system-core tinyxml2 android14); fi
 
 stamp() { echo "$CACHE/$1/.unpacked-${VERSION[$1]}"; }
 
@@ -67,10 +82,18 @@ source "$ROOT/scripts/lib/apt-sources.sh"
 
 APT_DIR="$CACHE/apt-src"
 mkdir -p "$APT_DIR/sources.list.d" "$APT_DIR/lists/partial"
-zelk_deb_src_sources bookworm > "$APT_DIR/sources.list.d/debian-src.sources"
+# One deb-src entry per suite that the wanted rows name.
+rm -f "$APT_DIR/sources.list.d/"*.sources
+declare -A suites=()
+for name in "${wanted[@]}"; do suites[${SUITE[$name]:-bookworm}]=1; done
+# shellcheck source=/dev/null
+release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+for suite in "${!suites[@]}"; do
+    zelk_deb_src_sources "$suite" "$release" > "$APT_DIR/sources.list.d/debian-src-$suite.sources"
+done
 APT_OPTS=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::sourceparts=$APT_DIR/sources.list.d"
           -o "Dir::State::Lists=$APT_DIR/lists")
-zelk_progress "set-up: fetching Android 10's source (${wanted[*]}) into ${CACHE#"$ROOT"/}"
+zelk_progress "set-up: fetching Android's source (${wanted[*]}) into ${CACHE#"$ROOT"/}"
 apt-get "${APT_OPTS[@]}" -qq update
 
 download=$(mktemp -d)
@@ -91,7 +114,8 @@ for name in "${wanted[@]}"; do
     mkdir -p "$dest"
     folder=${FOLDER[$name]:-}
     if [ -n "$folder" ]; then
-        read -r -a members <<< "${MEMBERS[$name]}"
+        # A row's members may span lines.
+        read -r -d '' -a members <<< "${MEMBERS[$name]}" || true
         IFS=/ read -r -a depth <<< "$folder"
         tar -xf "$tarball" -C "$dest" --strip-components=${#depth[@]} "${members[@]/#/$folder/}"
     else

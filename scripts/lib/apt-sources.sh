@@ -12,23 +12,26 @@ zelk_apt_source_files() {
 }
 
 # Prints a deb822 deb-src entry for each enabled deb entry of the machine's sources that serves
-# SUITE (default: the release's codename), with that suite alone: URIs, Components, Signed-By
-# and the entry's other options as configured. Fails when no entry serves SUITE.
-#   zelk_deb_src_sources [SUITE] > DIR/sources.list.d/NAME.sources
+# FROM (default: SUITE), for SUITE alone (default: the release's codename): URIs, Components,
+# Signed-By and the entry's other options as configured. Another Debian release of the same
+# archive is SUITE with FROM the release's codename: same mirror, same keyring. Fails when no
+# entry serves FROM.
+#   zelk_deb_src_sources [SUITE [FROM]] > DIR/sources.list.d/NAME.sources
 zelk_deb_src_sources() {
-    local suite="${1:-}" file entries
+    local suite="${1:-}" from="${2:-}" file entries
     if [ -z "$suite" ]; then
         # shellcheck source=/dev/null
         suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
     fi
+    from=${from:-$suite}
     entries=$(while IFS= read -r file; do
         case "$file" in
-            *.sources) _zelk_deb822_to_deb_src "$suite" < "$file" ;;
-            *) _zelk_one_line_to_deb_src "$suite" < "$file" ;;
+            *.sources) _zelk_deb822_to_deb_src "$from" "$suite" < "$file" ;;
+            *) _zelk_one_line_to_deb_src "$from" "$suite" < "$file" ;;
         esac
     done < <(zelk_apt_source_files))
     if [ -z "$entries" ]; then
-        echo "no apt source of this machine serves '$suite' (Types: deb)" >&2
+        echo "no apt source of this machine serves '$from' (Types: deb)" >&2
         return 1
     fi
     printf '%s\n' "$entries"
@@ -36,8 +39,8 @@ zelk_deb_src_sources() {
 
 # deb822 stanzas on stdin: fields are case-insensitive, a line starting with a blank continues
 # the field before it (an inline Signed-By key), '#' starts a comment line.
-_zelk_deb822_to_deb_src() { # SUITE
-    awk -v suite="$1" '
+_zelk_deb822_to_deb_src() { # FROM SUITE
+    awk -v from="$1" -v suite="$2" '
         function has(list, word,   i, n, w) {
             n = split(list, w, /[ \t]+/)
             for (i = 1; i <= n; i++) if (w[i] == word) return 1
@@ -45,7 +48,7 @@ _zelk_deb822_to_deb_src() { # SUITE
         }
         function flush(   i) {
             if (n && has(value["types"], "deb") && tolower(value["enabled"]) != "no" &&
-                has(value["suites"], suite)) {
+                has(value["suites"], from)) {
                 print "Types: deb-src"
                 print "Suites: " suite
                 for (i = 1; i <= n; i++)
@@ -69,8 +72,8 @@ _zelk_deb822_to_deb_src() { # SUITE
 
 # One-line entries on stdin: "deb [option=value ...] URI SUITE COMPONENT...". The options that
 # matter to a source index carry over: signed-by, trusted, check-valid-until.
-_zelk_one_line_to_deb_src() { # SUITE
-    awk -v suite="$1" '
+_zelk_one_line_to_deb_src() { # FROM SUITE
+    awk -v from="$1" -v suite="$2" '
         /^[ \t]*deb[ \t]/ {
             line = $0; sub(/#.*/, "", line)
             options = ""
@@ -80,7 +83,7 @@ _zelk_one_line_to_deb_src() { # SUITE
             }
             n = split(line, word, /[ \t]+/)
             first = (word[1] == "") ? 2 : 1
-            if (word[first + 2] != suite) next
+            if (word[first + 2] != from) next
             print "Types: deb-src"
             print "URIs: " word[first + 1]
             print "Suites: " suite

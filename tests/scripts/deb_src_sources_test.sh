@@ -28,9 +28,11 @@ machine() {
         "$WORK/etc/sources.list" "$WORK/etc/sources.list.d" > "$WORK/apt.conf"
 }
 
-# The Sources indexes apt would fetch for the derived entries, one "URI" per line.
+# The Sources indexes apt would fetch for the derived entries, one "URI" per line. SUITES holds
+# zelk_deb_src_sources' arguments.
+SUITES=(bookworm)
 derived_indexes() {
-    APT_CONFIG="$WORK/apt.conf" zelk_deb_src_sources bookworm > "$WORK/out/derived.sources"
+    APT_CONFIG="$WORK/apt.conf" zelk_deb_src_sources "${SUITES[@]}" > "$WORK/out/derived.sources"
     apt-get -o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$WORK/out" \
         -o "Dir::State::Lists=$WORK/lists" -o Debug::NoLocking=1 update --print-uris |
         sed -n "s|^'\([^']*/source/Sources\)[^']*'.*|\1|p" | sort
@@ -95,6 +97,27 @@ deb http://d/debian bookworm-updates main
 == sources.list.d/e.list
   deb http://e/debian bookworm main
 EOF_
+
+# Another release of the same archive: the entries serving the machine's release, one-line and
+# deb822 alike, with the other suite in place of it; an entry serving only the other suite is
+# not the machine's mirror for the release and stays out.
+SUITES=(trixie bookworm)
+check "another suite from the release's entries" \
+    "http://a/debian/dists/trixie/main/source/Sources http://d/debian/dists/trixie/main/source/Sources" <<'EOF_'
+== sources.list.d/debian.sources
+Types: deb
+URIs: http://a/debian
+Suites: bookworm bookworm-updates
+Components: main
+
+Types: deb
+URIs: http://t/debian
+Suites: trixie
+Components: main
+== sources.list
+deb http://d/debian bookworm main
+EOF_
+SUITES=(bookworm)
 
 # What an entry carries over: its keyring, inline or a file, and its other options.
 machine <<'EOF_'
