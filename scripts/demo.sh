@@ -124,7 +124,13 @@ if [ "$opt_arch" = armhf ]; then
     BUILD="$BUILD-armhf"
     cross=(-DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-armhf.cmake")
 fi
-if [ "$opt_android" != 10 ]; then BUILD="$BUILD-android$opt_android"; fi
+if [ "$opt_android" != 10 ]; then
+    BUILD="$BUILD-android$opt_android"
+    # Android 14's platform builds with clang and libc++ only (the armhf toolchain uses them).
+    if [ "$opt_arch" = x86_64 ]; then
+        cross=(-DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-x86_64-libcxx.cmake")
+    fi
+fi
 shape=()
 if [ "$opt_shape" = system ]; then
     BUILD="$BUILD-system"

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <mutex>
 #include <string_view>
+#include <utility>
 
 #include <binder/IBinder.h>
 #include <binder/IInterface.h>
@@ -141,7 +142,42 @@ class BpZelksvc : public android::BpInterface<IZelksvc> {
     }
 };
 
-IMPLEMENT_META_INTERFACE(Zelksvc, "Zelksvc");
+// ---------------------------------------------------------------------------------------------
+// Meta-interface members (declared by DECLARE_META_INTERFACE)
+//
+// Written out rather than through IMPLEMENT_META_INTERFACE: from Android 11 that macro's
+// setDefaultImpl replaces a default implementation already set (its check is an assert, compiled
+// out in release builds), where this interface keeps the first one and refuses the rest. The
+// holder is the one the declaring macro chose: std::unique_ptr on Android 10, sp from Android 11.
+
+const String16 IZelksvc::descriptor("Zelksvc");
+// decltype names the declared holder itself, so that the ABI's description sees that type.
+decltype(IZelksvc::default_impl) IZelksvc::default_impl;
+
+IZelksvc::IZelksvc() {}
+
+IZelksvc::~IZelksvc() {}
+
+const String16& IZelksvc::getInterfaceDescriptor() const {
+    return descriptor;
+}
+
+sp<IZelksvc> IZelksvc::asInterface(const sp<IBinder>& obj) {
+    if (obj == nullptr) return nullptr;
+    const sp<android::IInterface> local = obj->queryLocalInterface(descriptor);
+    if (local != nullptr) return sp<IZelksvc>(static_cast<IZelksvc*>(local.get()));
+    return sp<IZelksvc>(new BpZelksvc(obj));
+}
+
+bool IZelksvc::setDefaultImpl(decltype(IZelksvc::default_impl) impl) {
+    if (default_impl || !impl) return false;
+    default_impl = std::move(impl);
+    return true;
+}
+
+const decltype(IZelksvc::default_impl)& IZelksvc::getDefaultImpl() {
+    return default_impl;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Service lookup

@@ -20,7 +20,6 @@ using android::defaultServiceManager;
 using android::IBinder;
 using android::IServiceManager;
 using android::NO_ERROR;
-using android::host::setDefaultServiceManager;
 using android::sp;
 using android::String16;
 using android::host::HostServiceManager;
@@ -78,12 +77,16 @@ void noRegistryChild() {
 
 void installedRegistryChild() {
     sp<RecordingServiceManager> recorder = new RecordingServiceManager();
-    setDefaultServiceManager(recorder);
+    android::host::setDefaultServiceManager(recorder);
     CHILD_CHECK(defaultServiceManager() == recorder);
 
     sp<IBinder> service = new BBinder();
     recorder->addService(String16("vendor.zelk"), service);
+    // Android 11 deprecates getService for its 5 s poll; here it is the call under test.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     CHILD_CHECK(defaultServiceManager()->getService(String16("vendor.zelk")) == service);
+#pragma GCC diagnostic pop
     CHILD_CHECK(defaultServiceManager()->checkService(String16("absent")) == nullptr);
     const std::vector<String16> expected = {String16("vendor.zelk"), String16("absent")};
     CHILD_CHECK(recorder->lookups() == expected);
@@ -102,22 +105,24 @@ TEST(DefaultServiceManagerDeathTest, InstallingAfterFirstUseAborts) {
     EXPECT_DEATH(
             {
                 defaultServiceManager();
-                setDefaultServiceManager(new HostServiceManager());
+                android::host::setDefaultServiceManager(new HostServiceManager());
             },
-            "setDefaultServiceManager called after");
+            // Android 10's message is the host layer's, later ones libbinder's own.
+            "setDefaultServiceManager(\\(\\))? called after");
 }
 
 TEST(DefaultServiceManagerDeathTest, InstallingTwiceAborts) {
     EXPECT_DEATH(
             {
-                setDefaultServiceManager(new HostServiceManager());
-                setDefaultServiceManager(new HostServiceManager());
+                android::host::setDefaultServiceManager(new HostServiceManager());
+                android::host::setDefaultServiceManager(new HostServiceManager());
             },
-            "setDefaultServiceManager called after");
+            // Android 10's message is the host layer's, later ones libbinder's own.
+            "setDefaultServiceManager(\\(\\))? called after");
 }
 
 TEST(DefaultServiceManagerDeathTest, InstallingNullAborts) {
-    EXPECT_DEATH(setDefaultServiceManager(nullptr),
+    EXPECT_DEATH(android::host::setDefaultServiceManager(nullptr),
                  "setDefaultServiceManager: the registry is null");
 }
 
