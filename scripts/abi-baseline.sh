@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Rewrites the ABI baselines of libzelksvc.so (tests/abi/baseline/) from fresh builds of the
-# library: x86-64 with g++ and with clang++, 32-bit Arm (armhf) with clang and libc++, as a device
-# builds it. For an
+# library: on Android 10's platform x86-64 with g++ and with clang++, 32-bit Arm (armhf) with clang
+# and libc++, as a device builds it; on Android 14's, x86-64 with clang and libc++. For an
 # intended change of the exported ABI: run it, read abidiff's report of each change and
 # `git diff tests/abi/baseline`, and commit the baselines with the change.
-#   scripts/abi-baseline.sh
+#   scripts/abi-baseline.sh [NAME...]   (no NAME: every baseline; NAME as in the file names, e.g.
+#                                        android14.x86_64-clang-libc++)
 # The builds live in build/abi-baseline-*; scripts/setup.sh installs the tools.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -30,8 +31,24 @@ refresh() {
           -P "$ROOT/tests/abi/CheckAbi.cmake"
 }
 
+# Each baseline's build. Android 10's names carry no version: it is the product's platform.
+declare -A BUILD_ARGS=(
+    [x86_64-gcc]="-DCMAKE_CXX_COMPILER=g++"
+    [x86_64-clang]="-DCMAKE_CXX_COMPILER=clang++"
+    [armhf-clang-libc++]="-DCMAKE_TOOLCHAIN_FILE=$ROOT/cmake/toolchain-armhf.cmake"
+    [android14.x86_64-clang-libc++]="-DCMAKE_TOOLCHAIN_FILE=$ROOT/cmake/toolchain-x86_64-libcxx.cmake -DZELK_ANDROID_VERSION=14"
+)
+ORDER=(x86_64-gcc x86_64-clang armhf-clang-libc++ android14.x86_64-clang-libc++)
+names=("$@")
+if [ ${#names[@]} -eq 0 ]; then names=("${ORDER[@]}"); fi
+
 mkdir -p "$ROOT/tests/abi/baseline"
-refresh x86_64-gcc -DCMAKE_CXX_COMPILER=g++
-refresh x86_64-clang -DCMAKE_CXX_COMPILER=clang++
-refresh armhf-clang-libc++ -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-armhf.cmake"
+for name in "${names[@]}"; do
+    if [ -z "${BUILD_ARGS[$name]:-}" ]; then
+        echo "abi-baseline.sh: no baseline '$name' (known: ${ORDER[*]})" >&2
+        exit 2
+    fi
+    read -r -a args <<< "${BUILD_ARGS[$name]}"
+    refresh "$name" "${args[@]}"
+done
 git -C "$ROOT" status --short -- tests/abi/baseline
