@@ -52,9 +52,9 @@ declare -A MEMBERS=(
     [system-core]="include liblog libcutils libutils base libsystem libbacktrace/include"
     [tinyxml2]="tinyxml2.cpp tinyxml2.h LICENSE.txt"
     [android14]="frameworks/native/libs/binder frameworks/native/cmds/servicemanager
-        system/libbase system/logging/liblog system/core/include system/core/libcutils
-        system/core/libutils system/core/libsystem system/core/libprocessgroup/include
-        external/fmtlib/include external/fmtlib/src"
+        frameworks/native/cmds/service system/libbase system/logging/liblog system/core/include
+        system/core/libcutils system/core/libutils system/core/libsystem
+        system/core/libprocessgroup/include external/fmtlib/include external/fmtlib/src"
 )
 
 names=("$@")
