@@ -53,7 +53,12 @@ const IoctlFunction gRealIoctl = reinterpret_cast<IoctlFunction>(dlsym(RTLD_NEXT
 
 constexpr char kBluetoothInfo[] = "com.android.bluetooth/com.android.bluetooth/1.0/1002";
 
-void dropLine(const struct __android_logger_data*, const char*) {}
+// liblog's logger in either form (its data and message apart, or one struct from Android 11
+// on): __android_log_set_logger picks the overload its parameter matches.
+template <typename Data>
+void dropLine(const Data*, const char*) {}
+template <typename Message>
+void dropLine(const Message*) {}
 
 // The library's first line, as it writes it.
 void firstLine() {

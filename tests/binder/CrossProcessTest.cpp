@@ -115,7 +115,7 @@ TEST_F(CrossProcess, TemperaturesArriveBitForBit) {
 TEST_F(CrossProcess, WrongInterfaceTokenIsRefused) {
     startService();
     sp<android::IBinder> binder =
-            android::defaultServiceManager()->getService(String16(kZelkServiceName));
+            android::defaultServiceManager()->checkService(String16(kZelkServiceName));
     ASSERT_NE(binder, nullptr);
     for (const char* token : {"zelksvc", "Zelksvc2", ""}) {
         SCOPED_TRACE(token);
