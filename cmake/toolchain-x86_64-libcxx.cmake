@@ -21,6 +21,11 @@ endif()
 # Soong compiles every C++ module for a device with -fno-exceptions and -fno-rtti unless the
 # module sets rtti: true; such a module adds -frtti to its own target.
 set(CMAKE_CXX_FLAGS_INIT "-stdlib=libc++ -fno-exceptions -fno-rtti")
+# DWARF 4: Debian 12's valgrind (3.19) gives up on the DWARF 5 that clang 14 writes into an
+# lld-linked program ("unhandled dwarf2 abbrev form code 0x25"), and binder.cost and the valgrind
+# tests run under it.
+string(APPEND CMAKE_CXX_FLAGS_INIT " -gdwarf-4")
+set(CMAKE_C_FLAGS_INIT "-gdwarf-4")
 set(_link "-stdlib=libc++ -fuse-ld=lld -Wno-unused-command-line-argument")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "${_link}")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "${_link}")

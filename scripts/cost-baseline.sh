@@ -4,14 +4,29 @@
 # (build/driver: x86-64, g++, RelWithDebInfo) run in the binder VM. For an intended change of
 # cost: run it, read the table and `git diff bench/binder/cost-figures.tsv`, and commit the
 # figures with the change. It prints the cost table and the breakdown docs/performance.md shows.
-#   scripts/cost-baseline.sh
+# With --android 14, the same for Android 14's build (build/driver-android14: clang, libc++) and
+# its figures, bench/binder/cost-figures.android14.tsv.
+#   scripts/cost-baseline.sh [--android 14]
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$ROOT/scripts/lib/cmake.sh"
 BUILD="$ROOT/build/driver"
+FIGURES="$ROOT/bench/binder/cost-figures.tsv"
+version_args=()
+case "${1:-}" in
+    "") ;;
+    --android)
+        [ "${2:-}" = 14 ] || { echo "usage: cost-baseline.sh [--android 14]" >&2; exit 2; }
+        BUILD="$ROOT/build/driver-android14"
+        FIGURES="$ROOT/bench/binder/cost-figures.android14.tsv"
+        version_args=(-DZELK_ANDROID_VERSION=14
+                      -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-x86_64-libcxx.cmake") ;;
+    *) echo "usage: cost-baseline.sh [--android 14]" >&2; exit 2 ;;
+esac
 
 echo "--- driver, x86_64: $BUILD" >&2
-zelk_configure "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_BINDER_TRANSPORT=driver
+zelk_configure "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_BINDER_TRANSPORT=driver \
+    "${version_args[@]}"
 zelk_build_quietly "$BUILD"
 echo "--- zelk_cost_bench under callgrind, in the binder VM" >&2
 log="$BUILD/cost-baseline.log"
@@ -20,5 +35,5 @@ log="$BUILD/cost-baseline.log"
     { cat "$log"; echo "cost-baseline.sh: the run failed" >&2; exit 1; }
 # The guest left its profiles in the build: the report again, on the host.
 /usr/bin/python3 "$ROOT/bench/binder/cost.py" "$BUILD/bench/binder/cost"
-cp "$BUILD/bench/binder/cost/figures.tsv" "$ROOT/bench/binder/cost-figures.tsv"
-git -C "$ROOT" status --short -- bench/binder/cost-figures.tsv
+cp "$BUILD/bench/binder/cost/figures.tsv" "$FIGURES"
+git -C "$ROOT" status --short -- "$FIGURES"

@@ -5,8 +5,6 @@
 // together in one process, all but the first suite skip.
 
 #include <limits.h>
-#include <stdio.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -17,6 +15,7 @@
 #include <hostprops/HostProperties.h>
 #include <utils/String16.h>
 
+#include "ChildCheck.h"
 #include "FakeZelkService.h"
 #include "IZelksvc.h"
 #include "LocalZelksvc.h"
@@ -111,15 +110,6 @@ TEST_F(HintSwitchOff, EveryCallReturnsMinusOneAndReadsThePropertyOnce) {
     EXPECT_EQ(lookups(), 0u);
     EXPECT_TRUE(service->received().empty());
 }
-
-// gtest assertions do not reach the parent from a forked child: report on stderr and exit 1.
-#define CHILD_CHECK(ok)                                                    \
-    do {                                                                   \
-        if (!(ok)) {                                                       \
-            fprintf(stderr, "line %d: check failed: %s\n", __LINE__, #ok); \
-            _exit(1);                                                      \
-        }                                                                  \
-    } while (false)
 
 // In a child process: the property set to `value` after the first hint, then read again by
 // read_zelk_enabled(). A read-only property takes one value per process, hence a child each.

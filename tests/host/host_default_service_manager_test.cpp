@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ChildCheck.h"
+
 #include <stdio.h>
 #include <unistd.h>
 
@@ -51,15 +53,6 @@ private:
     mutable std::mutex mLookupsLock;
     mutable std::vector<String16> mLookups;
 };
-
-// gtest assertions do not reach the parent from a child: report on stderr and exit non-zero.
-#define CHILD_CHECK(ok)                                                           \
-    do {                                                                          \
-        if (!(ok)) {                                                              \
-            fprintf(stderr, "line %d: check failed: %s\n", __LINE__, #ok);        \
-            _exit(1);                                                             \
-        }                                                                         \
-    } while (false)
 
 // Without an installed registry, defaultServiceManager() is libbinder's own proxy for the context
 // manager, the same one on every call. With no driver behind it, it finds nothing and registers
