@@ -12,7 +12,8 @@ library's own share of a delivered hint by function (callgrind_annotate).
         count of binder calls differs from FIGURES or from its baseline's
     cost.py OUT ... --against OTHER
         also reports each library operation against another platform version's figures: the
-        instruction ratio (not judged) and the binder calls, which must be the same
+        instruction ratio and the binder calls. Neither is judged there: each version's own
+        figures guard it (--check), and its binder calls must equal its own bare work's
 """
 import argparse
 import glob
@@ -166,19 +167,15 @@ def check(figures, committed, tolerance):
 
 
 def against(figures, other):
-    """Prints the library's operations against another version's figures; returns failures."""
+    """Prints the library's operations against another version's figures."""
     print("\n| operation | instructions | other version | ratio | binder calls | other version |")
     print("|---|---|---|---|---|---|")
-    failures = []
     for op, label, _ in OPERATIONS:
         mine, theirs = figures.get(f"lib/{op}"), other.get(f"lib/{op}")
         if mine is None or theirs is None:
             continue
         print(f"| {label} | {fmt(mine[0])} | {fmt(theirs[0])} | {mine[0] / theirs[0]:.3f}x | "
               f"{mine[1]:g} | {theirs[1]:g} |")
-        if mine[1] != theirs[1]:
-            failures.append(f"lib/{op}: {mine[1]:g} binder calls, the other version {theirs[1]:g}")
-    return failures
 
 
 def main():
@@ -203,11 +200,7 @@ def main():
     print(f"\ngoals: {'all met' if goals_met else 'not all met'}")
     if args.against:
         print(f"\nAgainst {args.against}:")
-        failures = against(figures, read_figures(args.against))
-        for failure in failures:
-            print("FAIL:", failure)
-        if failures:
-            sys.exit(1)
+        against(figures, read_figures(args.against))
     if args.check:
         failures = check(figures, read_figures(args.check), args.tolerance)
         for failure in failures:
