@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Rewrites the ABI baselines of libzelksvc.so (tests/abi/baseline/) from fresh builds of the
 # library: on Android 10's platform x86-64 with g++ and with clang++, 32-bit Arm (armhf) with clang
-# and libc++, as a device builds it; on Android 14's, x86-64 with clang and libc++. For an
+# and libc++, as a device builds it; on Android 14's, x86-64 and armhf with clang and libc++. For an
 # intended change of the exported ABI: run it, read abidiff's report of each change and
 # `git diff tests/abi/baseline`, and commit the baselines with the change.
 #   scripts/abi-baseline.sh [NAME...]   (no NAME: every baseline; NAME as in the file names, e.g.
@@ -37,8 +37,10 @@ declare -A BUILD_ARGS=(
     [x86_64-clang]="-DCMAKE_CXX_COMPILER=clang++"
     [armhf-clang-libc++]="-DCMAKE_TOOLCHAIN_FILE=$ROOT/cmake/toolchain-armhf.cmake"
     [android14.x86_64-clang-libc++]="-DCMAKE_TOOLCHAIN_FILE=$ROOT/cmake/toolchain-x86_64-libcxx.cmake -DZELK_ANDROID_VERSION=14"
+    [android14.armhf-clang-libc++]="-DCMAKE_TOOLCHAIN_FILE=$ROOT/cmake/toolchain-armhf.cmake -DZELK_ANDROID_VERSION=14"
 )
-ORDER=(x86_64-gcc x86_64-clang armhf-clang-libc++ android14.x86_64-clang-libc++)
+ORDER=(x86_64-gcc x86_64-clang armhf-clang-libc++ android14.x86_64-clang-libc++
+       android14.armhf-clang-libc++)
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then names=("${ORDER[@]}"); fi
 
