@@ -31,7 +31,7 @@ endfunction()
 
 # Android 14 has a module of its own; what follows is Android 10's.
 if(ZELK_ANDROID_VERSION STREQUAL "14")
-    include(AndroidPlatform14)
+    include("${CMAKE_CURRENT_LIST_DIR}/AndroidPlatform14.cmake")
     return()
 endif()
 
