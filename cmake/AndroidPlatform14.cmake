@@ -45,4 +45,16 @@ add_library(android::headers INTERFACE IMPORTED GLOBAL)
 set_target_properties(android::headers PROPERTIES
     INTERFACE_INCLUDE_DIRECTORIES "${_android_include_dirs}"
     INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${_android_include_dirs}")
-# platform/android14 defines android::utils, ::log, ::base, ::cutils and zelk::binder.
+# system/core is always built from source here. A project built apart from that build (a client
+# module) sets ZELK_SYSTEM_CORE_LIBRARY_DIR to the folder of its liblog.so etc., imported from
+# there; otherwise platform/android14 defines android::utils, ::log, ::base, ::cutils and
+# zelk::binder.
+set(ZELK_SYSTEM_CORE source CACHE STRING
+    "Where liblog, libcutils, libutils and libbase come from: source (Android 14 has no other)")
+if(NOT ZELK_SYSTEM_CORE STREQUAL "source")
+    message(FATAL_ERROR "ZELK_SYSTEM_CORE=${ZELK_SYSTEM_CORE}: Android 14's system/core is built "
+                        "from source only")
+endif()
+if(ZELK_SYSTEM_CORE_LIBRARY_DIR)
+    _android_import_system_core("a build with ZELK_ANDROID_VERSION=14")
+endif()

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-ALL_STAGES=(host armhf device binder bench sanitizers fuzz)
+ALL_STAGES=(host armhf device binder android14 bench sanitizers fuzz)
 
 stages=("$@")
 if [ ${#stages[@]} -eq 0 ]; then stages=("${ALL_STAGES[@]}"); fi

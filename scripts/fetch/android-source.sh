@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Fetches Android's source (10, and 14 for the later platform) from Debian's source packages and unpacks each into
-# build/.cache/NAME. apt verifies each tarball's checksum against the signed index.
+# Fetches Android's source (Android 10's, and Android 14's for platform/android14) from Debian's
+# source packages and unpacks each into build/.cache/NAME. apt verifies each tarball's checksum
+# against the signed index.
 #   frameworks-native  android-platform-frameworks-native 1:10.0.0+r36 (libbinder,
 #                      libbinderthreadstate, servicemanager)
 #   libselinux         android-platform-external-libselinux 10.0.0+r36 (libselinux, libsepol)
@@ -17,7 +18,8 @@
 # (scripts/lib/apt-sources.sh), so a local mirror or a proxy serves them too. They live in a
 # private apt configuration under build/.cache/apt-src, so the machine's own sources are left
 # alone. The packages' debian tarballs are not served, hence --tar-only.
-# Another source package is one more row in PACKAGE and VERSION.
+# Another source package is one more row in PACKAGE and VERSION (and SUITE, for another Debian
+# release than bookworm).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 CACHE="$ROOT/build/.cache"
@@ -58,7 +60,9 @@ declare -A MEMBERS=(
 )
 
 names=("$@")
-if [ ${#names[@]} -eq 0 ]; then names=(frameworks-native libselinux system-core tinyxml2 android14); fi
+if [ ${#names[@]} -eq 0 ]; then
+    names=(frameworks-native libselinux system-core tinyxml2 android14)
+fi
 
 stamp() { echo "$CACHE/$1/.unpacked-${VERSION[$1]}"; }
 
