@@ -32,12 +32,14 @@ refresh() {
 }
 
 # Each baseline's build. Android 10's names carry no version: it is the product's platform.
+ARMHF="-DCMAKE_TOOLCHAIN_FILE=$ROOT/cmake/toolchain-armhf.cmake"
+LIBCXX="-DCMAKE_TOOLCHAIN_FILE=$ROOT/cmake/toolchain-x86_64-libcxx.cmake"
 declare -A BUILD_ARGS=(
     [x86_64-gcc]="-DCMAKE_CXX_COMPILER=g++"
     [x86_64-clang]="-DCMAKE_CXX_COMPILER=clang++"
-    [armhf-clang-libc++]="-DCMAKE_TOOLCHAIN_FILE=$ROOT/cmake/toolchain-armhf.cmake"
-    [android14.x86_64-clang-libc++]="-DCMAKE_TOOLCHAIN_FILE=$ROOT/cmake/toolchain-x86_64-libcxx.cmake -DZELK_ANDROID_VERSION=14"
-    [android14.armhf-clang-libc++]="-DCMAKE_TOOLCHAIN_FILE=$ROOT/cmake/toolchain-armhf.cmake -DZELK_ANDROID_VERSION=14"
+    [armhf-clang-libc++]="$ARMHF"
+    [android14.x86_64-clang-libc++]="$LIBCXX -DZELK_ANDROID_VERSION=14"
+    [android14.armhf-clang-libc++]="$ARMHF -DZELK_ANDROID_VERSION=14"
 )
 ORDER=(x86_64-gcc x86_64-clang armhf-clang-libc++ android14.x86_64-clang-libc++
        android14.armhf-clang-libc++)

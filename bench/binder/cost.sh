@@ -6,8 +6,8 @@
 #   sh bench/binder/cost.sh PROGRAM OUT FIGURES
 # ZELK_COST_UPDATE=1 reports without checking (scripts/cost-baseline.sh then takes
 # OUT/figures.tsv as the new FIGURES). ZELK_COST_AGAINST=OTHER also compares the library's figures
-# with another platform version's (cost.py --against). ZELK_COST_LENGTHS: the two run lengths (default
-# "100 300"). Shorter runs do not give the same figures: glibc's malloc consolidates its free
+# with another platform version's (cost.py --against). ZELK_COST_LENGTHS: the two run lengths
+# (default "100 300"). Shorter runs do not give the same figures: glibc's malloc consolidates its free
 # chunks at a few points of a run, thousands of instructions each time, and the shorter the
 # difference of the lengths, the more of that lands on each operation (490 instructions on
 # lib/temperature/1024 at 10 and 30).

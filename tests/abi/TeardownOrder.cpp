@@ -43,7 +43,9 @@ class DescriptorReadingZelksvc : public IZelksvc {
     ~DescriptorReadingZelksvc() override {
         if (gDescriptorDestroyed) fail("the descriptor was destroyed before the default impl");
         const android::String16& descriptor = IZelksvc::descriptor;
-        if (std::u16string_view(static_cast<const char16_t*>(descriptor), descriptor.size()) != u"Zelksvc") {
+        const std::u16string_view text(static_cast<const char16_t*>(descriptor),
+                                       descriptor.size());
+        if (text != u"Zelksvc") {
             fail("the descriptor no longer reads \"Zelksvc\"");
         }
         fputs("teardown: descriptor intact\n", stdout);
