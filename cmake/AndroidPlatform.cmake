@@ -1,4 +1,5 @@
-# The Android platform's lower half, and Android 10's own binder headers, as targets:
+# The Android platform's lower half, and Android 10's own binder headers (Android 14's with
+# ZELK_ANDROID_VERSION=14, cmake/AndroidPlatform14.cmake), as targets:
 #   android::headers   the platform include tree, as system headers
 #   android::utils     libutils
 #   android::log       liblog
@@ -12,6 +13,27 @@
 #            the packages. A project built apart from that build (a client module) sets
 #            ZELK_SYSTEM_CORE_LIBRARY_DIR to the folder of its liblog.so etc., imported from
 #            there.
+
+# android::utils, ::log, ::base and ::cutils imported from ZELK_SYSTEM_CORE_LIBRARY_DIR, the out/
+# folder of BUILD (what the libraries come from, for the message when one is missing).
+function(_android_import_system_core build)
+    foreach(_name utils log base cutils)
+        set(_file "${ZELK_SYSTEM_CORE_LIBRARY_DIR}/lib${_name}.so")
+        if(NOT EXISTS "${_file}")
+            message(FATAL_ERROR "${_file} not found: ZELK_SYSTEM_CORE_LIBRARY_DIR names the "
+                                "out/ folder of ${build}.")
+        endif()
+        add_library(android::${_name} SHARED IMPORTED GLOBAL)
+        set_target_properties(android::${_name} PROPERTIES IMPORTED_LOCATION "${_file}"
+                              INTERFACE_LINK_LIBRARIES android::headers)
+    endforeach()
+endfunction()
+
+# Android 14 has a module of its own; what follows is Android 10's.
+if(ZELK_ANDROID_VERSION STREQUAL "14")
+    include("${CMAKE_CURRENT_LIST_DIR}/AndroidPlatform14.cmake")
+    return()
+endif()
 
 function(_android_require_header var header package)
     find_path(${var} NAMES ${header} PATH_SUFFIXES android)
@@ -106,15 +128,6 @@ if(ZELK_SYSTEM_CORE STREQUAL "debian")
     _android_require_library(base base android-libbase-dev)
     _android_require_library(cutils cutils android-libcutils-dev)
 elseif(ZELK_SYSTEM_CORE_LIBRARY_DIR)
-    foreach(_name utils log base cutils)
-        set(_file "${ZELK_SYSTEM_CORE_LIBRARY_DIR}/lib${_name}.so")
-        if(NOT EXISTS "${_file}")
-            message(FATAL_ERROR "${_file} not found: ZELK_SYSTEM_CORE_LIBRARY_DIR names the "
-                                "out/ folder of a build with ZELK_SYSTEM_CORE=source.")
-        endif()
-        add_library(android::${_name} SHARED IMPORTED GLOBAL)
-        set_target_properties(android::${_name} PROPERTIES IMPORTED_LOCATION "${_file}"
-                              INTERFACE_LINK_LIBRARIES android::headers)
-    endforeach()
+    _android_import_system_core("a build with ZELK_SYSTEM_CORE=source")
 endif()
 # Otherwise platform/systemcore defines android::utils, ::log, ::base and ::cutils.

@@ -11,6 +11,9 @@
 #   scripts/demo.sh --binder --arch armhf [ARG]...
 #                                       the same built for 32-bit Arm, the device's architecture,
 #                                       in the 32-bit Arm binder VM
+#   scripts/demo.sh --android 14 [--binder] [ARG]...
+#                                       the same on Android 14's platform, built from its source
+#                                       (the default is Android 10's); the vendor shape only
 #   scripts/demo.sh --binder --shape system [ARG]...
 #                                       the system shape: the same source built on libbinder's
 #                                       core variant, on /dev/binder with servicemanager, under
@@ -36,6 +39,7 @@ DEMO_OPTIONS=(
     "--binder: run it in the binder VM, on the kernel's binder driver"
     "--arch x86_64|armhf: with --binder, the architecture built and booted"
     "--shape vendor|system: with --binder, the vendor shape (/dev/vndbinder) or the system one"
+    "--android 10|14: the Android platform built from its source (14: the vendor shape only)"
     "--preset NAME: the build is configure preset NAME (a demo-* of CMakePresets.json) instead"
 )
 # zelk-hint's options, a trailing '=' on those that take a value: checked here, so that a wrong
@@ -147,23 +151,29 @@ parse_options() {
     done
     for arg in "${given[@]}"; do
         case "$arg" in
-            --binder | --preset) ;;
+            --binder | --android | --preset) ;;
             *) [ "$opt_binder" = yes ] || usage "$arg needs --binder" ;;
         esac
         [ "$arg" = --preset ] || [ -z "$opt_preset" ] ||
             usage "--preset names the whole build: $arg goes without it"
     done
+    if [ "$opt_android" = 14 ] && [ "$opt_shape" = system ]; then
+        usage "--shape system is not built on Android 14 (its servicemanager needs libvintf)"
+    fi
 }
 parse_options "$@"
 
-# The build's preset: demo-inprocess, or demo-driver[-armhf][-system].
+# The build's preset: demo-[a14-]inprocess, or demo-[a14-]driver[-armhf][-system].
 preset="$opt_preset"
 if [ -z "$preset" ]; then
-    preset="demo-inprocess"
+    preset="demo-"
+    [ "$opt_android" = 10 ] || preset+="a$opt_android-"
     if [ "$opt_binder" = yes ]; then
-        preset="demo-driver"
+        preset+="driver"
         [ "$opt_arch" = x86_64 ] || preset+="-$opt_arch"
         [ "$opt_shape" = vendor ] || preset+="-$opt_shape"
+    else
+        preset+="inprocess"
     fi
 fi
 

@@ -35,6 +35,9 @@ NATIVE_PACKAGES=(
     binutils
     abigail-tools
     libtinyxml2-dev  # zelksvc-conformance's JUnit report
+    # Android 14's platform (platform/android14): libc++ for x86-64
+    # (cmake/toolchain-x86_64-libcxx.cmake), and Debian's aidl for libbinder_aidl
+    libc++-14-dev libc++abi-14-dev aidl
 )
 
 # The real platform in a throwaway VM: Android 10's libbinder and servicemanager built from

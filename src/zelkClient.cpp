@@ -15,6 +15,7 @@
 #include <atomic>
 #include <mutex>
 #include <string_view>
+#include <utility>
 
 #include <binder/IBinder.h>
 #include <binder/IInterface.h>
@@ -141,7 +142,43 @@ class BpZelksvc : public android::BpInterface<IZelksvc> {
     }
 };
 
-IMPLEMENT_META_INTERFACE(Zelksvc, "Zelksvc");
+// ---------------------------------------------------------------------------------------------
+// Meta-interface members (declared by DECLARE_META_INTERFACE)
+//
+// Written out rather than through IMPLEMENT_META_INTERFACE: from Android 11 that macro's
+// setDefaultImpl replaces a default implementation already set (its check is an assert, compiled
+// out in release builds), where this interface keeps the first one and refuses the rest. The
+// holder is the one the declaring macro chose: std::unique_ptr on Android 10, sp from Android 11.
+
+// The same definition as the platform's macro makes; a device build has no exceptions.
+const String16 IZelksvc::descriptor("Zelksvc");  // NOLINT(cert-err58-cpp)
+// decltype names the declared holder itself, so that the ABI's description sees that type.
+decltype(IZelksvc::default_impl) IZelksvc::default_impl;
+
+IZelksvc::IZelksvc() {}
+
+IZelksvc::~IZelksvc() {}
+
+const String16& IZelksvc::getInterfaceDescriptor() const {
+    return descriptor;
+}
+
+sp<IZelksvc> IZelksvc::asInterface(const sp<IBinder>& obj) {
+    if (obj == nullptr) return nullptr;
+    const sp<android::IInterface> local = obj->queryLocalInterface(descriptor);
+    if (local != nullptr) return sp<IZelksvc>(static_cast<IZelksvc*>(local.get()));
+    return sp<IZelksvc>(new BpZelksvc(obj));
+}
+
+bool IZelksvc::setDefaultImpl(decltype(IZelksvc::default_impl) impl) {
+    if (default_impl || !impl) return false;
+    default_impl = std::move(impl);
+    return true;
+}
+
+const decltype(IZelksvc::default_impl)& IZelksvc::getDefaultImpl() {
+    return default_impl;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Service lookup
@@ -158,7 +195,13 @@ sp<IZelksvc> getZelkServ() {
         ALOGE("zelksvc not alive");
         return nullptr;
     }
+    // From Android 11 getService is deprecated for its 5 s poll. That bounded wait is what the
+    // hint wants once checkService has seen the service, so the call stays. GCC's spelling of
+    // the pragma, which clang honours too: the Android 10 builds also compile with g++.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     sp<IBinder> binder = sm->getService(serviceName());
+#pragma GCC diagnostic pop
     if (binder == nullptr) {
         ALOGE("Failed to get zelksvc service");
         return nullptr;

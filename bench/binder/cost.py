@@ -10,6 +10,10 @@ library's own share of a delivered hint by function (callgrind_annotate).
     cost.py OUT --check FIGURES [--tolerance 0.03]
         fails when an instruction count grows more than the tolerance above FIGURES, or when a
         count of binder calls differs from FIGURES or from its baseline's
+    cost.py OUT ... --against OTHER
+        also reports each library operation against another platform version's figures: the
+        instruction ratio and the binder calls. Neither is judged there: each version's own
+        figures guard it (--check), and its binder calls must equal its own bare work's
 """
 import argparse
 import glob
@@ -162,11 +166,24 @@ def check(figures, committed, tolerance):
     return failures
 
 
+def against(figures, other):
+    """Prints the library's operations against another version's figures."""
+    print("\n| operation | instructions | other version | ratio | binder calls | other version |")
+    print("|---|---|---|---|---|---|")
+    for op, label, _ in OPERATIONS:
+        mine, theirs = figures.get(f"lib/{op}"), other.get(f"lib/{op}")
+        if mine is None or theirs is None:
+            continue
+        print(f"| {label} | {fmt(mine[0])} | {fmt(theirs[0])} | {mine[0] / theirs[0]:.3f}x | "
+              f"{mine[1]:g} | {theirs[1]:g} |")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("out")
     parser.add_argument("--check", metavar="FIGURES")
     parser.add_argument("--tolerance", type=float, default=0.03)
+    parser.add_argument("--against", metavar="OTHER")
     args = parser.parse_args()
     instructions, calls = read_profiles(args.out)
     figures, short, long_ = per_operation(instructions, calls)
@@ -181,6 +198,9 @@ def main():
         print(f"| {d:+,.0f} | `{fn}` ({os.path.basename(obj or '?')}) |")
     print(f"| {sum(d for d, _, _ in rows):+,.0f} | all functions of 10 or more |")
     print(f"\ngoals: {'all met' if goals_met else 'not all met'}")
+    if args.against:
+        print(f"\nAgainst {args.against}:")
+        against(figures, read_figures(args.against))
     if args.check:
         failures = check(figures, read_figures(args.check), args.tolerance)
         for failure in failures:

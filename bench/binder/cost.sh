@@ -5,8 +5,9 @@
 # Needs vndservicemanager on /dev/vndbinder (tests/binder/run-in-vm.sh starts it).
 #   sh bench/binder/cost.sh PROGRAM OUT FIGURES
 # ZELK_COST_UPDATE=1 reports without checking (scripts/cost-baseline.sh then takes
-# OUT/figures.tsv as the new FIGURES). ZELK_COST_LENGTHS: the two run lengths (default
-# "100 300"). Shorter runs do not give the same figures: glibc's malloc consolidates its free
+# OUT/figures.tsv as the new FIGURES). ZELK_COST_AGAINST=OTHER also compares the library's figures
+# with another platform version's (cost.py --against). ZELK_COST_LENGTHS: the two run lengths
+# (default "100 300"). Shorter runs do not give the same figures: glibc's malloc consolidates its free
 # chunks at a few points of a run, thousands of instructions each time, and the shorter the
 # difference of the lengths, the more of that lands on each operation (490 instructions on
 # lib/temperature/1024 at 10 and 30).
@@ -62,7 +63,12 @@ profile "on-$long" || status=1
 wait "$lane" || status=1
 [ "$status" = 0 ] || exit 1
 
+# ZELK_COST_AGAINST: another platform version's figures, reported beside these.
+against=""
+if [ -n "${ZELK_COST_AGAINST:-}" ]; then against="--against $ZELK_COST_AGAINST"; fi
 if [ "${ZELK_COST_UPDATE:-0}" = 1 ]; then
-    exec python3 "$here/cost.py" "$out"
+    # shellcheck disable=SC2086 # none or two words
+    exec python3 "$here/cost.py" "$out" $against
 fi
-exec python3 "$here/cost.py" "$out" --check "$figures"
+# shellcheck disable=SC2086 # none or two words
+exec python3 "$here/cost.py" "$out" --check "$figures" $against

@@ -31,7 +31,11 @@ void DirectHint::logLines() const {
 
 bool DirectHint::deliver() const {
     if (mServiceManager->checkService(mServiceName) == nullptr) return false;
+    // The library's own lookup, getService included (deprecated from Android 11 for its 5 s poll).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     sp<IBinder> binder = mServiceManager->getService(mServiceName);
+#pragma GCC diagnostic pop
     if (binder == nullptr) return false;
     if (mLogLines) logLines();
     return directSetAppInfo(binder, mPackage, mVersion);

@@ -6,7 +6,9 @@
 
 #include <hostservicemanager/HostServiceManager.h>
 
+#if ZELK_ANDROID_VERSION < 11
 #include <private/binder/Static.h>
+#endif
 
 #include <log/log.h>
 #include <utils/String8.h>
@@ -77,19 +79,30 @@ sp<IBinder> HostServiceManager::checkService(const String16& name) const {
 // name added between the check and the wait is not missed. A registered name is answered at
 // once, without reading the clock.
 sp<IBinder> HostServiceManager::waitFor(const String16& name,
-                                        std::chrono::milliseconds timeout) const {
+                                        std::optional<std::chrono::milliseconds> timeout) const {
     std::shared_lock<std::shared_mutex> lock(mLock);
     auto it = mServices.find(name);
     if (it != mServices.end()) return it->second.binder;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
     sp<IBinder> found;
-    mAdded.wait_until(lock, deadline, [&] {
+    const auto added = [&] {
         auto it = mServices.find(name);
         if (it == mServices.end()) return false;
         found = it->second.binder;
         return true;
-    });
+    };
+    if (timeout) {
+        mAdded.wait_until(lock, std::chrono::steady_clock::now() + *timeout, added);
+    } else {
+        mAdded.wait(lock, added);
+    }
     return found;
+}
+
+std::vector<String16> HostServiceManager::names() const {
+    std::shared_lock<std::shared_mutex> lock(mLock);
+    std::vector<String16> names;
+    for (const auto& entry : mServices) names.push_back(entry.first);
+    return names;
 }
 
 sp<IBinder> HostServiceManager::getService(const String16& name) const {
@@ -124,21 +137,27 @@ Vector<String16> HostServiceManager::listServices(int dumpsysFlags) {
 // ---------------------------------------------------------------------------------------------
 // The process's registry
 
-// libbinder's defaultServiceManager() returns gDefaultServiceManager once it is set, and sets it
-// (to its proxy for the context manager) on its first call otherwise; the lock orders both.
+// Android 11 and later have the call themselves (it aborts when defaultServiceManager() came
+// first, or on a second call). On Android 10, libbinder's defaultServiceManager() returns
+// gDefaultServiceManager once it is set, and sets it (to its proxy for the context manager) on its
+// first call otherwise; the lock orders both.
 void setDefaultServiceManager(const sp<IServiceManager>& sm) {
     LOG_ALWAYS_FATAL_IF(sm == nullptr, "setDefaultServiceManager: the registry is null");
+#if ZELK_ANDROID_VERSION >= 11
+    android::setDefaultServiceManager(sm);
+#else
     AutoMutex lock(gDefaultServiceManagerLock);
     LOG_ALWAYS_FATAL_IF(gDefaultServiceManager != nullptr,
                         "setDefaultServiceManager called after the default service manager was "
                         "set up (by defaultServiceManager() or an earlier "
                         "setDefaultServiceManager())");
     gDefaultServiceManager = sm;
+#endif
 }
 
 sp<HostServiceManager> installServiceManager() {
     sp<HostServiceManager> sm = new HostServiceManager();
-    setDefaultServiceManager(sm);
+    host::setDefaultServiceManager(sm);
     return sm;
 }
 

@@ -1,4 +1,4 @@
-// binder_smoke: a first check of Android 10's own libbinder on the kernel's binder driver.
+// binder_smoke: a first check of Android's own libbinder (10 or 14) on the kernel's binder driver.
 //
 // A child process registers a BBinder with the context manager; the parent looks it up with
 // checkService and makes one transaction to it, then asks it to stop. Run it where the driver
@@ -108,12 +108,12 @@ int main(int argc, char** argv) {
     const String16 text = reply.readString16();
     const int32_t seenPid = reply.readInt32();
     if (value != 42 || text != String16("across the driver") || seenPid != getpid()) {
-        fprintf(stderr, "binder_smoke: reply %d \"%s\" pid %d\n", value, String8(text).string(),
+        fprintf(stderr, "binder_smoke: reply %d \"%s\" pid %d\n", value, String8(text).c_str(),
                 seenPid);
         return fail(child, "echo reply carried the wrong values", BAD_VALUE);
     }
     printf("binder_smoke: echo from pid %d via %s: %d \"%s\", caller pid %d seen\n", child,
-           device, value, String8(text).string(), seenPid);
+           device, value, String8(text).c_str(), seenPid);
 
     Parcel stopData;
     stopData.writeInterfaceToken(String16(kDescriptor));

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Fetches Android 10's source from Debian's source packages and unpacks each into
-# build/.cache/NAME. apt verifies each tarball's checksum against the signed index.
+# Fetches Android's source (Android 10's, and Android 14's for platform/android14) from Debian's
+# source packages and unpacks each into build/.cache/NAME. apt verifies each tarball's checksum
+# against the signed index.
 #   frameworks-native  android-platform-frameworks-native 1:10.0.0+r36 (libbinder,
 #                      libbinderthreadstate, servicemanager)
 #   libselinux         android-platform-external-libselinux 10.0.0+r36 (libselinux, libsepol)
@@ -8,6 +9,9 @@
 #                      libutils, libbase, libpackagelistparser and the headers they need)
 #   tinyxml2           tinyxml2 9.0.0 (Debian's, for the conformance checker of the libc++ armhf
 #                      build, which cannot link Debian's libstdc++ build of it)
+#   android14          android-platform-tools 34.0.5 (Debian 13, Android 14: frameworks/native's
+#                      libs/binder and cmds/servicemanager, system/libbase, system/logging/liblog,
+#                      system/core's libcutils and libutils, external/fmtlib)
 # Usage: android-source.sh [NAME...]   (no NAME: all of them)
 #
 # The deb-src entries are the machine's own Debian sources made deb-src, for each row's suite
@@ -27,33 +31,45 @@ declare -A PACKAGE=(
     [libselinux]=android-platform-external-libselinux
     [system-core]=android-platform-system-core
     [tinyxml2]=tinyxml2
+    [android14]=android-platform-tools
 )
 declare -A VERSION=(
     [frameworks-native]=1:10.0.0+r36-1
     [libselinux]=10.0.0+r36-1
     [system-core]=1:10.0.0+r36-7
     [tinyxml2]=9.0.0+dfsg-3.1
+    [android14]=34.0.5-12
 )
+# The Debian suite whose source index serves the row (from the machine's own mirror and
+# keyring).
 declare -A SUITE=(
     [frameworks-native]=bookworm
     [libselinux]=bookworm
     [system-core]=bullseye
     [tinyxml2]=bookworm
+    [android14]=trixie
 )
 # Where a tarball holds far more than is needed: the folder of it that becomes build/.cache/NAME
 # (none: the tarball's top), and the members of that folder to unpack (the rest stays in the
 # tarball).
 declare -A FOLDER=(
     [tinyxml2]=tinyxml2-9.0.0
+    [android14]=.
 )
 declare -A MEMBERS=(
     [system-core]="include liblog libcutils libutils base libsystem libbacktrace/include
                    libpackagelistparser libprocessgroup/include"
     [tinyxml2]="tinyxml2.cpp tinyxml2.h LICENSE.txt"
+    [android14]="frameworks/native/libs/binder frameworks/native/cmds/servicemanager
+        frameworks/native/cmds/service system/libbase system/logging/liblog system/core/include
+        system/core/libcutils system/core/libutils system/core/libsystem
+        system/core/libprocessgroup/include external/fmtlib/include external/fmtlib/src"
 )
 
 names=("$@")
-if [ ${#names[@]} -eq 0 ]; then names=(frameworks-native libselinux system-core tinyxml2); fi
+if [ ${#names[@]} -eq 0 ]; then
+    names=(frameworks-native libselinux system-core tinyxml2 android14)
+fi
 
 # An unpack is marked by what it unpacked: the package, its version and suite, the folder and the
 # members. Any change to a row unpacks it again.
@@ -89,7 +105,7 @@ for suite in $(for name in "${wanted[@]}"; do echo "${SUITE[$name]}"; done | sor
 done
 APT_OPTS=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::sourceparts=$APT_DIR/sources.list.d"
           -o "Dir::State::Lists=$APT_DIR/lists")
-zelk_progress "set-up: fetching Android 10's source (${wanted[*]}) into ${CACHE#"$ROOT"/}"
+zelk_progress "set-up: fetching Android's source (${wanted[*]}) into ${CACHE#"$ROOT"/}"
 apt-get "${APT_OPTS[@]}" -qq update
 
 download=$(mktemp -d)
@@ -109,6 +125,7 @@ for name in "${wanted[@]}"; do
     rm -rf "$dest"
     mkdir -p "$dest"
     folder=${FOLDER[$name]:-}
+    # A row's members may span lines.
     read -r -d "" -a members <<< "${MEMBERS[$name]:-}" || true
     if [ -n "$folder" ]; then
         IFS=/ read -r -a depth <<< "$folder"

@@ -1,9 +1,11 @@
 # Checks that the wire bytes docs/interface.md shows are the golden records the tests check
 # against both libbinders: every record of the golden file appears in the page, as the same
-# bytes, and the page shows no bytes of a record the file lacks.
+# bytes, and the page shows no bytes of a record the file lacks. With LIBRARY, also that the page
+# names every dynamic symbol the built library exports (as `SYMBOL`), whichever Android version,
+# compiler and architecture built it.
 #
 #   cmake -DDOC=<docs/interface.md> -DGOLDEN=<tests/golden/wire-golden.txt>
-#         -P CheckInterfaceDoc.cmake
+#         [-DLIBRARY=<libzelksvc.so> -DNM=<nm>] -P CheckInterfaceDoc.cmake
 #
 # In the page, a record is a fenced block opened by ```wire RECORD; "#" starts a comment
 # there, and only the hex digits count, however they are grouped. In the golden file, a record
@@ -64,8 +66,26 @@ foreach(name IN LISTS golden_names)
     endif()
 endforeach()
 
+if(LIBRARY)
+    execute_process(COMMAND "${NM}" -D --defined-only "${LIBRARY}" OUTPUT_VARIABLE symbols
+                    RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "${NM} -D ${LIBRARY} failed (${status})")
+    endif()
+    string(REGEX MATCHALL "[^ \n]+\n" symbols "${symbols}")
+    foreach(symbol IN LISTS symbols)
+        string(STRIP "${symbol}" symbol)
+        string(FIND "${doc}" "`${symbol}`" at)
+        if(at EQUAL -1)
+            string(APPEND errors "\n${LIBRARY} exports ${symbol}, which ${DOC} does not name")
+        endif()
+    endforeach()
+endif()
+
 if(errors)
-    message(FATAL_ERROR "${DOC} and ${GOLDEN} disagree:${errors}")
+    # NOTICE prints the lines as they are; an error message would be wrapped at 80 columns.
+    message(NOTICE "${DOC} and ${GOLDEN} disagree:${errors}")
+    message(FATAL_ERROR "${DOC} disagrees with the golden records or the library")
 endif()
 list(LENGTH golden_names count)
 message(STATUS "${DOC} shows the ${count} records of ${GOLDEN}, byte for byte")

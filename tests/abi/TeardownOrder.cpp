@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "DefaultImpl.h"
 #include "IZelksvc.h"
 
 namespace {
@@ -42,7 +43,9 @@ class DescriptorReadingZelksvc : public IZelksvc {
     ~DescriptorReadingZelksvc() override {
         if (gDescriptorDestroyed) fail("the descriptor was destroyed before the default impl");
         const android::String16& descriptor = IZelksvc::descriptor;
-        if (std::u16string_view(descriptor.string(), descriptor.size()) != u"Zelksvc") {
+        const std::u16string_view text(static_cast<const char16_t*>(descriptor),
+                                       descriptor.size());
+        if (text != u"Zelksvc") {
             fail("the descriptor no longer reads \"Zelksvc\"");
         }
         fputs("teardown: descriptor intact\n", stdout);
@@ -72,7 +75,7 @@ extern "C" int __cxa_atexit(ExitFunction function, void* object, void* dso) {
 
 int main() {
     if (gDescriptorDestructor == nullptr) fail("the descriptor's destructor was not registered");
-    if (!IZelksvc::setDefaultImpl(std::make_unique<DescriptorReadingZelksvc>())) {
+    if (!IZelksvc::setDefaultImpl(zelktest::makeDefaultImpl<DescriptorReadingZelksvc>())) {
         fail("setDefaultImpl refused the default impl");
     }
     return 0;

@@ -17,16 +17,18 @@
 
 #include "ChildProcess.h"
 #include "ServiceFixture.h"
+#include "WireGolden.h"
 
 namespace {
 
 using zelktest::ChildProcess;
+using zelktest::goldenBytes;
 using zelktest::readFile;
 
 // In the order the checker runs them.
 const std::vector<std::string> kChecks{
         "registered",   "interface-descriptor", "set-app-info", "set-app-info-edges",
-        "temperatures-shape", "bad-token", "unknown-code", "load", "robustness"};
+        "temperatures-shape", "bad-token", "token-layout", "unknown-code", "load", "robustness"};
 
 // Far above any run's own bound here (each check's deadline plus the load's): reaching it means
 // the checker hung.
@@ -124,7 +126,7 @@ TEST_F(Conformance, ZelksvcServicePassesEveryCheckAndItsReportSaysSo) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.checks(), kChecks) << run.output;
     for (const Verdict& v : run.verdicts) EXPECT_TRUE(v.passed) << v.check << ": " << v.detail;
-    EXPECT_EQ(run.summary, "9 passed, 0 failed");
+    EXPECT_EQ(run.summary, "10 passed, 0 failed");
     // The default load, with its figures, and the driver's limit that the search found: the
     // whole of libbinder's 1 MiB - 8 KiB mapping.
     EXPECT_NE(run.output.find("1000 setAppInfo transactions (4 threads x 250), each 0 (OK); "
@@ -154,12 +156,33 @@ struct FaultCase {
     const char* fault;
     std::vector<std::string> service;
     std::set<std::string> checks;
-    const char* detail;
+    std::string detail;
 };
+
+// Bytes as the checker prints them, four a group: "00000080 ffffffff ...".
+std::string hexGroups(const std::vector<uint8_t>& bytes) {
+    std::string hex;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        char pair[4];
+        snprintf(pair, sizeof(pair), "%s%02x", i > 0 && i % 4 == 0 ? " " : "", bytes[i]);
+        hex += pair;
+    }
+    return hex;
+}
 
 TEST_F(Conformance, EachFaultyServiceIsCaughtByItsOwnCheckAlone) {
     const std::string faulty = ZELK_FAULTY_SERVICE_PROGRAM;
     const std::string good = ZELK_SERVICE_PROGRAM;
+    // The requests' sizes and bytes are the build's Android version's.
+    const std::vector<uint8_t> golden = goldenBytes(zelktest::kGoldenAppInfos[0].record);
+    const std::vector<uint8_t> token = goldenBytes(zelktest::kGoldenTemperatureRequest);
+    const std::string goldenSize = std::to_string(golden.size());
+    const std::string tokenSize = std::to_string(token.size());
+    // setAppInfo requests that reach the service before the load: set-app-info's one,
+    // set-app-info-edges' three and its follow-up, bad-token's one and token-layout's (one, and
+    // from Android 11 one with the system header word).
+    const int hintsBeforeLoad = zelktest::kBuildAndroidVersion >= 11 ? 8 : 7;
+    const std::string refusedByFullTable = std::to_string(200 - (100 - hintsBeforeLoad));
     const std::vector<FaultCase> cases{
             {"hostile descriptor, quoted visibly",
              {faulty, "--fault", "hostile-descriptor"},
@@ -202,9 +225,10 @@ TEST_F(Conformance, EachFaultyServiceIsCaughtByItsOwnCheckAlone) {
              {good, "--quiet", "--reply-cut", "4"},
              {"temperatures-shape"},
              "got 0 bytes, too few to hold the count"},
+            // Skipping the token, it reads the other version's layout too.
             {"any token accepted",
              {faulty, "--fault", "any-token"},
-             {"bad-token"},
+             {"bad-token", "token-layout"},
              "setAppInfo got 0 (OK); getTemperatureValues got 0 (OK)"},
             // Refusing the wrong token on one transaction is not enough.
             {"wrong token accepted by getTemperatureValues alone",
@@ -231,14 +255,16 @@ TEST_F(Conformance, EachFaultyServiceIsCaughtByItsOwnCheckAlone) {
             {"table full after 100 hints",
              {faulty, "--fault", "table-full"},
              {"load", "robustness"},
-             "200 setAppInfo transactions (4 threads x 50): expected each 0 (OK), 106 did not "
-             "(106 got -12 (NO_MEMORY))"},
+             "200 setAppInfo transactions (4 threads x 50): expected each 0 (OK), " +
+                     refusedByFullTable + " did not (" + refusedByFullTable +
+                     " got -12 (NO_MEMORY))"},
             {"abort on a truncated request",
              {faulty, "--fault", "abort-on-truncated"},
              {"robustness"},
-             "the service died on the golden request truncated to 28 of 52 bytes: it got -32 "
-             "(DEAD_OBJECT); the request: code 1, 28 bytes: 00000080 ffffffff 07000000 "
-             "5a006500 6c006b00 73007600 63000000; 28 hostile requests survived before it"},
+             "the service died on the golden request truncated to " + tokenSize + " of " +
+                     goldenSize + " bytes: it got -32 (DEAD_OBJECT); the request: code 1, " +
+                     tokenSize + " bytes: " + hexGroups(token) + "; " + tokenSize +
+                     " hostile requests survived before it"},
             // Whether the service handles the one-way before its follow-up or after, the death
             // is laid to it.
             {"abort on a one-way call",
@@ -254,9 +280,9 @@ TEST_F(Conformance, EachFaultyServiceIsCaughtByItsOwnCheckAlone) {
              {faulty, "--fault", "die-on-large"},
              {"robustness"},
              "the service died on a 256 KiB request (the golden one, then zero bytes): it got "
-             "-32 (DEAD_OBJECT); the request: code 1, 262144 bytes: 00000080 ffffffff 07000000 "
-             "5a006500 6c006b00 73007600 63000000 4d000000 06000000 6170706f 6e650000 03000000 "
-             "322e3100, then 262092 zero bytes"},
+             "-32 (DEAD_OBJECT); the request: code 1, 262144 bytes: " +
+                     hexGroups(golden) + ", then " + std::to_string(262144 - golden.size()) +
+                     " zero bytes"},
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -309,10 +335,13 @@ TEST_F(Conformance, AHungTransactionCostsItsDeadlineAndTheCheckerEnds) {
     EXPECT_EQ(run.failed(), std::set<std::string>{"set-app-info"}) << run.output;
     for (const Verdict& v : run.verdicts) {
         if (v.check == "set-app-info") {
-            EXPECT_EQ(v.detail, "no answer within 1 s (code 1, a 52-byte request)");
+            EXPECT_EQ(v.detail, "no answer within 1 s (code 1, a " +
+                                        std::to_string(goldenBytes(
+                                                zelktest::kGoldenAppInfos[0].record).size()) +
+                                        "-byte request)");
         }
     }
-    EXPECT_EQ(run.summary, "8 passed, 1 failed");
+    EXPECT_EQ(run.summary, "9 passed, 1 failed");
     EXPECT_EQ(readJUnit(junit).failures, 1) << readFile(junit);
     printf("hung first setAppInfo, --timeout 1: the checker ended after %.1f s\n", seconds);
 }
@@ -349,8 +378,9 @@ TEST_F(Conformance, NameChecksAServiceBesideTheRealOne) {
     EXPECT_EQ(checked.exitCode, 1) << checked.output;
     ASSERT_EQ(checked.checks(), kChecks) << checked.output;
     EXPECT_EQ(checked.verdicts[0].detail, "checkService(\"zelksvc.candidate\") found it");
-    EXPECT_EQ(checked.failed(), std::set<std::string>{"bad-token"}) << checked.output;
-    EXPECT_EQ(checked.summary, "8 passed, 1 failed");
+    EXPECT_EQ(checked.failed(), (std::set<std::string>{"bad-token", "token-layout"}))
+            << checked.output;
+    EXPECT_EQ(checked.summary, "8 passed, 2 failed");
     const CheckerRun real = runChecker({"--hints", "10"});
     EXPECT_EQ(real.exitCode, 0) << real.output;
 

@@ -115,7 +115,7 @@ TEST_F(CrossProcess, TemperaturesArriveBitForBit) {
 TEST_F(CrossProcess, WrongInterfaceTokenIsRefused) {
     startService();
     sp<android::IBinder> binder =
-            android::defaultServiceManager()->getService(String16(kZelkServiceName));
+            android::defaultServiceManager()->checkService(String16(kZelkServiceName));
     ASSERT_NE(binder, nullptr);
     for (const char* token : {"zelksvc", "Zelksvc2", ""}) {
         SCOPED_TRACE(token);
@@ -178,9 +178,11 @@ TEST_F(CrossProcess, ServiceToolListsAndCallsTheService) {
     const std::string listed = run({"list"});
     EXPECT_NE(listed.find("\tzelksvc: [Zelksvc]\n"), std::string::npos) << listed;
     // getTemperatureValues' reply as the tool dumps it, a 32-bit word at a time: the count 1 and
-    // 36.5f (0x42120000).
+    // 36.5f (0x42120000). Android 14's dump puts a tab after the parenthesis.
     const std::string reply = run({"call", "zelksvc", "2"});
-    EXPECT_NE(reply.find("Result: Parcel(00000001 42120000 "), std::string::npos) << reply;
+    const bool dumped = reply.find("Result: Parcel(00000001 42120000 ") != std::string::npos ||
+                        reply.find("Result: Parcel(\t00000001 42120000 ") != std::string::npos;
+    EXPECT_TRUE(dumped) << reply;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,4 +1,4 @@
-// Faults across processes, on Android 10's own libbinder and vndservicemanager on the kernel's
+// Faults across processes, on the platform's own libbinder and vndservicemanager on the kernel's
 // driver: a service killed during a flood, an input too big for the driver's buffer, a slow
 // service, hostile replies, and the platform's own waiting rules. Each test prints its figure.
 
@@ -265,14 +265,17 @@ TEST_F(Fault, HostileTemperatureRepliesAreBoundedByWhatArrived) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Android 10's own waiting rules, kept as they are.
+// The platform's own waiting rules, kept as they are.
 
 class PlatformRules : public zelktest::ServiceFixture {};
 
 // getService asks checkService, then again every 100 ms (the vendor step on /dev/vndbinder) for
 // up to 5 s: a name that never comes costs those 5 s, a name that comes in time is returned as
 // soon as a retry sees it. This is the wait a hint meets when the service dies between the
-// library's checkService and its getService.
+// library's checkService and its getService. (From Android 11 getService is deprecated for that
+// poll, which is what this test measures.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 TEST_F(PlatformRules, GetServiceRetriesForFiveSeconds) {
     // The vendor step, and /dev/binder's too while sys.boot_completed is unset, as in the VM.
     constexpr double kRetryMs = 100;
@@ -317,6 +320,8 @@ TEST_F(PlatformRules, GetServiceRetriesForFiveSeconds) {
            "registered after %.0f ms was returned after %.0f ms and %zu retries\n",
            missingMs, missingRetries, registeredAfterMs, foundMs, retriesLogged(*log));
 }
+
+#pragma GCC diagnostic pop
 
 // defaultServiceManager() pings the context manager and sleeps 1 s between tries until one is
 // there: a host started before its service manager blocks in its first hint, then delivers it.

@@ -86,7 +86,12 @@ class ServiceFixture : public testing::Test {
   protected:
     void SetUp() override {
         ZELK_REQUIRE_BINDER_DEVICE(kBinderDevice);
-        ASSERT_EQ(property_set("ro.vendor.zelk.enable", "true"), 0);
+        // A read-only property takes one value per process, as on a device (Android 14's store
+        // refuses a second write): the first test sets it, the others find it set.
+        property_set("ro.vendor.zelk.enable", "true");
+        char value[PROPERTY_VALUE_MAX] = {};
+        property_get("ro.vendor.zelk.enable", value, "");
+        ASSERT_STREQ(value, "true");
         ASSERT_TRUE(waitForRegistration(false)) << "a zelksvc from an earlier test is still up";
     }
 

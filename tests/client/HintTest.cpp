@@ -15,6 +15,7 @@
 #include <hostprops/HostProperties.h>
 #include <utils/String16.h>
 
+#include "ChildCheck.h"
 #include "FakeZelkService.h"
 #include "IZelksvc.h"
 #include "LocalZelksvc.h"
@@ -56,7 +57,9 @@ class HintScenario : public testing::Test {
         if (gScenario != nullptr) return;
         gScenario = name;
         registry = zelktest::installRecordingServiceManager();
-        property_set(kSwitch, switch_value);
+        // "" leaves the property unset: a read-only property takes one value per process, as on
+        // a device (Android 14's store refuses a second write), so it is not set to nothing.
+        if (*switch_value != '\0') property_set(kSwitch, switch_value);
         reads_before_first_hint = android::host::propertyGetCount();
     }
 
@@ -108,25 +111,40 @@ TEST_F(HintSwitchOff, EveryCallReturnsMinusOneAndReadsThePropertyOnce) {
     EXPECT_TRUE(service->received().empty());
 }
 
-TEST_F(HintSwitchOff, OnlyTheExactValueTrueTurnsItOnAndNothingTurnsItOff) {
-    ASSERT_EQ(perf_hint_zelk(0, "a/b/1/2"), -1);  // the first hint has read the property
-    for (const char* value : {"TRUE", "True", "1", "true ", " true", "truex", "yes", "false"}) {
-        SCOPED_TRACE(value);
-        property_set(kSwitch, value);
-        read_zelk_enabled();
-        EXPECT_EQ(perf_hint_zelk(0, "a/b/1/2"), -1);
-        EXPECT_EQ(lookups(), 0u);
-    }
-    property_set(kSwitch, "true");
+// In a child process: the property set to `value` after the first hint, then read again by
+// read_zelk_enabled(). A read-only property takes one value per process, hence a child each.
+void switchChild(const char* value, bool on, const sp<zelktest::FakeZelkService>& service,
+                 const sp<RecordingServiceManager>& registry) {
+    CHILD_CHECK(property_set(kSwitch, value) == 0);
     read_zelk_enabled();
-    EXPECT_EQ(perf_hint_zelk(0, "a/b/1/2"), -1);
-    EXPECT_EQ(service->received(), (std::vector<AppInfo>{{2, "a", "1"}}));
-
-    // A switch found on stays on.
+    CHILD_CHECK(perf_hint_zelk(0, "a/b/1/2") == -1);
+    if (!on) {
+        CHILD_CHECK(registry->checkCount("zelksvc") + registry->getCount("zelksvc") == 0);
+        CHILD_CHECK(service->received().empty());
+        _exit(0);
+    }
+    CHILD_CHECK(service->received() == (std::vector<AppInfo>{{2, "a", "1"}}));
+    // A switch found on stays on, whatever a later read finds.
     property_set(kSwitch, "false");
     read_zelk_enabled();
-    EXPECT_EQ(perf_hint_zelk(0, "c/d/3/4"), -1);
-    EXPECT_EQ(service->received().size(), 2u);
+    CHILD_CHECK(perf_hint_zelk(0, "c/d/3/4") == -1);
+    CHILD_CHECK(service->received().size() == 2u);
+    _exit(0);
+}
+
+TEST_F(HintSwitchOff, OnlyTheExactValueTrueTurnsItOnAndNothingTurnsItOff) {
+    ASSERT_EQ(perf_hint_zelk(0, "a/b/1/2"), -1);  // the first hint has read the property
+    const struct {
+        const char* value;
+        bool on;
+    } cases[] = {{"TRUE", false},  {"True", false},  {"1", false},   {"true ", false},
+                 {" true", false}, {"truex", false}, {"yes", false}, {"false", false},
+                 {"true", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EXIT(switchChild(c.value, c.on, service, registry), testing::ExitedWithCode(0),
+                    "");
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <utils/String16.h>
 #include <utils/String8.h>
 
+#include "DefaultImpl.h"
 #include "FakeZelkService.h"
 #include "IZelksvc.h"
 #include "LocalZelksvc.h"
@@ -242,20 +243,21 @@ TEST(ZelksvcDefaultImpl, IsSetOnceAndKept) {
     EXPECT_EQ(IZelksvc::getDefaultImpl().get(), before);
 
     // Only the first implementation offered is taken.
-    EXPECT_EQ(IZelksvc::setDefaultImpl(std::make_unique<PlainZelksvc>(1)), before == nullptr);
+    EXPECT_EQ(IZelksvc::setDefaultImpl(zelktest::makeDefaultImpl<PlainZelksvc>(1)),
+              before == nullptr);
     IZelksvc* const kept = IZelksvc::getDefaultImpl().get();
     ASSERT_NE(kept, nullptr);
     if (before == nullptr) {
         EXPECT_EQ(kept->getTemperatureValues(), std::vector<float>{1.0f});
     }
-    EXPECT_FALSE(IZelksvc::setDefaultImpl(std::make_unique<PlainZelksvc>(2)));
+    EXPECT_FALSE(IZelksvc::setDefaultImpl(zelktest::makeDefaultImpl<PlainZelksvc>(2)));
     EXPECT_FALSE(IZelksvc::setDefaultImpl(nullptr));
     EXPECT_EQ(IZelksvc::getDefaultImpl().get(), kept);
 }
 
 TEST_F(ZelksvcProxy, ProxyDoesNotConsultTheDefaultImpl) {
     // Whatever default is installed, the proxy still transacts with its remote.
-    IZelksvc::setDefaultImpl(std::make_unique<PlainZelksvc>(3));
+    IZelksvc::setDefaultImpl(zelktest::makeDefaultImpl<PlainZelksvc>(3));
     service->setTemperatures({7.0f});
     EXPECT_EQ(IZelksvc::asInterface(service)->getTemperatureValues(), std::vector<float>{7.0f});
     EXPECT_EQ(service->transactionCount(IZelksvc::GET_TEMPERATURE_VALUES), 1u);

@@ -1,5 +1,6 @@
-// The bytes the proxy writes and reads, and the reply a service writes, with Android 10's own
-// Parcel in process, against the golden records that the bytes across the driver are held to.
+// The bytes the proxy writes and reads, and the reply a service writes, with the platform's own
+// Parcel in process, against the build's version of the golden records that the bytes across the
+// driver are held to; and the other version's requests, which that Parcel refuses.
 
 #include <vector>
 
@@ -55,6 +56,32 @@ TEST_F(WireGolden, ServiceWritesTheGoldenReply) {
     reply.writeInt32(static_cast<int32_t>(values.size()));
     for (float value : values) reply.writeFloat(value);
     EXPECT_EQ(zelktest::parcelBytes(reply), goldenBytes(zelktest::kGoldenTemperatureReply));
+}
+
+// A service of this version decodes its own golden requests, and refuses those in the other
+// version's token layout, as enforceInterface must: Android 10 takes the header word for the
+// descriptor's length, Android 14 the descriptor's length for the header word.
+TEST_F(WireGolden, RequestsAreReadOnTheirOwnVersionOnly) {
+    const int other = zelktest::otherAndroidVersion();
+    for (const GoldenAppInfo& call : zelktest::kGoldenAppInfos) {
+        SCOPED_TRACE(call.record);
+        const auto sent = [&](int version) {
+            const std::vector<uint8_t> bytes = goldenBytes(call.record, version);
+            android::Parcel data;
+            data.setData(bytes.data(), bytes.size());
+            android::Parcel reply;
+            return service->transact(IZelksvc::SET_APP_INFO, data, &reply, 0);
+        };
+        EXPECT_NE(sent(other), android::OK) << "Android " << other << "'s layout";
+        EXPECT_EQ(service->received().size(), 0u);
+
+        ASSERT_EQ(sent(zelktest::kBuildAndroidVersion), android::OK);
+        ASSERT_EQ(service->received().size(), 1u);
+        EXPECT_EQ(service->received()[0].pid, static_cast<int32_t>(call.pid));
+        EXPECT_EQ(service->received()[0].pkg_name, call.pkg_name);
+        EXPECT_EQ(service->received()[0].ver, call.ver);
+        service = new FakeZelkService();
+    }
 }
 
 }  // namespace

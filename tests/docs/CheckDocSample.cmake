@@ -15,7 +15,7 @@
 # the whole output, "output ends with:" its last lines. The command must exit with 0.
 #
 # What changes from run to run is normalised in both: dates, clock times, the pid and tid of a
-# logcat line, "(pid N)", and durations ("0.99 ms", "1.5 s").
+# logcat line (in either version's layout), "(pid N)", and durations ("0.99 ms", "1.5 s").
 
 cmake_minimum_required(VERSION 3.18)
 
@@ -51,6 +51,9 @@ function(normalise text out)
     # "P/TAG(PID): message": it reads as the logcat line the pages show.
     string(REGEX REPLACE "(^|\n)([VDIWEF])/([^ (\n]+) *\\( *${d}+\\): "
            "\\1\\3 \\2 MM-DD hh:mm:ss PID TID " text "${text}")
+    # Android 14's liblog writes "MM-DD hh:mm:ss.mmm PID TID P TAG: message".
+    string(REGEX REPLACE "(^|\n)${d}${d}-${d}${d} ${clock} +${d}+ +${d}+ ([VDIWEF]) "
+           "\\1MM-DD hh:mm:ss PID TID \\3 " text "${text}")
     string(REGEX REPLACE "${d}${d}${d}${d}-${d}${d}-${d}${d}" "YYYY-MM-DD" text "${text}")
     string(REGEX REPLACE "${clock}" "hh:mm:ss" text "${text}")
     string(REGEX REPLACE "\\(pid ${d}+\\)" "(pid PID)" text "${text}")

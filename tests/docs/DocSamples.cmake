@@ -10,6 +10,8 @@
 #   bash scripts/demo.sh ARG...             OUT/zelk-hint ARG...
 #   bash scripts/demo.sh --binder ARG...    sh tools/zelk-hint/binder-demo.sh OUT ARG...
 #                                           (in the binder VM, beside the suite's manager)
+# A sample of `demo.sh --android 14 ...` runs in the builds of Android 14, the others in those of
+# Android 10.
 
 set(_zelk_doc_pages "${PROJECT_SOURCE_DIR}/README.md")
 file(GLOB _zelk_doc_more "${PROJECT_SOURCE_DIR}/docs/*.md")
@@ -43,8 +45,16 @@ function(zelk_add_doc_samples where)
                 list(GET args 1 arch)
                 list(REMOVE_AT args 0 1)
             endif()
+            # A sample runs in the builds of its Android version (--android, default 10).
+            set(android 10)
+            if(args MATCHES "^--android;")
+                list(GET args 1 android)
+                list(REMOVE_AT args 0 1)
+            endif()
             set(command "")
-            if(where STREQUAL "inprocess" AND NOT binder)
+            if(NOT android STREQUAL ZELK_ANDROID_VERSION)
+                # Another version's build runs it.
+            elseif(where STREQUAL "inprocess" AND NOT binder)
                 set(command ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:zelk-hint> ${args})
             elseif(where STREQUAL "binder" AND binder AND arch STREQUAL "x86_64")
                 set(command sh "${PROJECT_SOURCE_DIR}/tools/zelk-hint/binder-demo.sh"

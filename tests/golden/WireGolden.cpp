@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <cfloat>
+#include <optional>
 #include <sstream>
 
 namespace zelktest {
@@ -35,9 +36,23 @@ namespace {
 
 }  // namespace
 
-std::vector<uint8_t> goldenBytes(const std::string& record) {
+int otherAndroidVersion(int version) {
+    for (int other : kGoldenAndroidVersions) {
+        if (other != version) return other;
+    }
+    fail("no Android version other than " + std::to_string(version));
+}
+
+size_t tokenDescriptorAt(int version) {
+    return version >= 11 ? 12 : 8;
+}
+
+namespace {
+
+// The bytes of the record named exactly `name`, or nothing when the file has none.
+std::optional<std::vector<uint8_t>> recordBytes(const std::string& name) {
     std::istringstream text(kWireGoldenText);
-    const std::string header = record + ":";
+    const std::string header = name + ":";
     std::string line;
     bool inRecord = false;
     std::vector<uint8_t> bytes;
@@ -55,18 +70,30 @@ std::vector<uint8_t> goldenBytes(const std::string& record) {
         std::istringstream groups(line);
         std::string group;
         while (groups >> group) {
-            if (group.size() % 2 != 0) fail("odd hex group '" + group + "' in " + record);
+            if (group.size() % 2 != 0) fail("odd hex group '" + group + "' in " + name);
             for (size_t i = 0; i < group.size(); i += 2) {
                 char* end = nullptr;
                 const std::string pair = group.substr(i, 2);
                 const unsigned long value = strtoul(pair.c_str(), &end, 16);
-                if (*end != '\0') fail("bad hex '" + pair + "' in " + record);
+                if (*end != '\0') fail("bad hex '" + pair + "' in " + name);
                 bytes.push_back(static_cast<uint8_t>(value));
             }
         }
     }
-    if (!inRecord) fail("no record '" + record + "'");
+    if (!inRecord) return std::nullopt;
     return bytes;
+}
+
+}  // namespace
+
+std::vector<uint8_t> goldenBytes(const std::string& record, int version) {
+    const std::string versioned = "android" + std::to_string(version) + "." + record;
+    std::optional<std::vector<uint8_t>> own = recordBytes(versioned);
+    std::optional<std::vector<uint8_t>> shared = recordBytes(record);
+    if (own && shared) fail("both '" + versioned + "' and '" + record + "'");
+    if (own) return *own;
+    if (shared) return *shared;
+    fail("no record '" + versioned + "' or '" + record + "'");
 }
 
 }  // namespace zelktest

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ChildCheck.h"
+
 #include <stdio.h>
 #include <unistd.h>
 
@@ -20,7 +22,6 @@ using android::defaultServiceManager;
 using android::IBinder;
 using android::IServiceManager;
 using android::NO_ERROR;
-using android::host::setDefaultServiceManager;
 using android::sp;
 using android::String16;
 using android::host::HostServiceManager;
@@ -53,15 +54,6 @@ private:
     mutable std::vector<String16> mLookups;
 };
 
-// gtest assertions do not reach the parent from a child: report on stderr and exit non-zero.
-#define CHILD_CHECK(ok)                                                           \
-    do {                                                                          \
-        if (!(ok)) {                                                              \
-            fprintf(stderr, "line %d: check failed: %s\n", __LINE__, #ok);        \
-            _exit(1);                                                             \
-        }                                                                         \
-    } while (false)
-
 // Without an installed registry, defaultServiceManager() is libbinder's own proxy for the context
 // manager, the same one on every call. With no driver behind it, it finds nothing and registers
 // nothing (a registration reported as done would be lost silently).
@@ -78,12 +70,16 @@ void noRegistryChild() {
 
 void installedRegistryChild() {
     sp<RecordingServiceManager> recorder = new RecordingServiceManager();
-    setDefaultServiceManager(recorder);
+    android::host::setDefaultServiceManager(recorder);
     CHILD_CHECK(defaultServiceManager() == recorder);
 
     sp<IBinder> service = new BBinder();
     recorder->addService(String16("vendor.zelk"), service);
+    // Android 11 deprecates getService for its 5 s poll; here it is the call under test.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     CHILD_CHECK(defaultServiceManager()->getService(String16("vendor.zelk")) == service);
+#pragma GCC diagnostic pop
     CHILD_CHECK(defaultServiceManager()->checkService(String16("absent")) == nullptr);
     const std::vector<String16> expected = {String16("vendor.zelk"), String16("absent")};
     CHILD_CHECK(recorder->lookups() == expected);
@@ -102,22 +98,24 @@ TEST(DefaultServiceManagerDeathTest, InstallingAfterFirstUseAborts) {
     EXPECT_DEATH(
             {
                 defaultServiceManager();
-                setDefaultServiceManager(new HostServiceManager());
+                android::host::setDefaultServiceManager(new HostServiceManager());
             },
-            "setDefaultServiceManager called after");
+            // Android 10's message is the host layer's, later ones libbinder's own.
+            "setDefaultServiceManager(\\(\\))? called after");
 }
 
 TEST(DefaultServiceManagerDeathTest, InstallingTwiceAborts) {
     EXPECT_DEATH(
             {
-                setDefaultServiceManager(new HostServiceManager());
-                setDefaultServiceManager(new HostServiceManager());
+                android::host::setDefaultServiceManager(new HostServiceManager());
+                android::host::setDefaultServiceManager(new HostServiceManager());
             },
-            "setDefaultServiceManager called after");
+            // Android 10's message is the host layer's, later ones libbinder's own.
+            "setDefaultServiceManager(\\(\\))? called after");
 }
 
 TEST(DefaultServiceManagerDeathTest, InstallingNullAborts) {
-    EXPECT_DEATH(setDefaultServiceManager(nullptr),
+    EXPECT_DEATH(android::host::setDefaultServiceManager(nullptr),
                  "setDefaultServiceManager: the registry is null");
 }
 

@@ -92,7 +92,9 @@ TEST(PropertyGet, TruncatesToNinetyOneBytes) {
     int index = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string key = testKey(std::to_string(index++).c_str());
+        // Read-only keys: only those hold values of 92 bytes or more, as on a device (Android
+        // 14's store refuses such a value under any other key).
+        const std::string key = "ro." + testKey(std::to_string(index++).c_str());
         const std::string stored(c.storedLength, 'v');
         const std::string dflt(c.defaultLength, 'd');
         if (c.storedLength > 0) {

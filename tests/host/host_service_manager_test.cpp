@@ -37,7 +37,7 @@ namespace {
 
 std::vector<std::string> names(const Vector<String16>& list) {
     std::vector<std::string> out;
-    for (size_t i = 0; i < list.size(); ++i) out.emplace_back(String8(list[i]).string());
+    for (size_t i = 0; i < list.size(); ++i) out.emplace_back(String8(list[i]).c_str());
     return out;
 }
 

@@ -107,7 +107,7 @@ help_ok() { # ARG...
     out=$(cd "$DIR" && bash scripts/demo.sh "$@" 2>&1) || status=$?
     if [ "$status" = 0 ] && [ ! -s "$CALLS" ] && [[ "$out" == *"$(cat "$ROOT/tools/zelk-hint/usage.txt")"* ]]; then
         ok=yes
-        for option in --binder "--arch x86_64|armhf" "--shape vendor|system" "--preset NAME"; do
+        for option in --binder "--arch x86_64|armhf" "--shape vendor|system" "--android 10|14" "--preset NAME"; do
             [[ "$out" == *$'\n'"  $option "* ]] || ok=no
         done
     fi
@@ -116,6 +116,10 @@ help_ok() { # ARG...
 help_ok --help
 help_ok -h
 help_ok --binder --arch armhf --enable --help
+bad "--android takes 10 or 14, not '15'" --android 15
+bad "--shape system is not built on Android 14 (its servicemanager needs libvintf)" \
+    --android 14 --binder --shape system
+
 
 # What the demo passes on: the program, its arguments.
 good() { # STUB EXPECTED_ARGS ARG...
@@ -148,6 +152,9 @@ built demo-driver-armhf --binder --arch armhf
 built demo-driver-system --binder --shape system
 built demo-driver-armhf-system --binder --shape system --arch armhf
 built demo-driver-armhf-system --preset demo-driver-armhf-system
+built demo-a14-inprocess --android 14 --enable
+built demo-a14-driver --binder --android 14
+built demo-a14-driver-armhf --binder --android 14 --arch armhf
 
 # The binder demo from the checkout's own path and through the symlink: the VM gets the same
 # physical paths, and the build folder that holds OUT is shared.

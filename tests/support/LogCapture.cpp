@@ -153,12 +153,30 @@ std::mutex gMutex;
 std::vector<LogLine> gLines;
 bool gCapturing = false;
 
-void captureLogger(const struct __android_logger_data* data, const char* message) {
+void record(int priority, const char* tag, const char* message) {
     std::lock_guard<std::mutex> lock(gMutex);
-    gLines.push_back(LogLine{data->priority, data->tag ? data->tag : "", message});
+    gLines.push_back(LogLine{priority, tag ? tag : "", message});
 }
 
-void dropLine(const struct __android_logger_data* /*data*/, const char* /*message*/) {}
+// liblog's logger takes its data and the message apart in the platform-tools snapshot that
+// the Debian-package builds use, and one message struct from Android 11 on. Both forms are
+// templates: __android_log_set_logger picks the one its parameter type matches, and only that one
+// is instantiated.
+template <typename Data>
+void captureLogger(const Data* data, const char* message) {
+    record(data->priority, data->tag, message);
+}
+
+template <typename Message>
+void captureLogger(const Message* message) {
+    record(message->priority, message->tag, message->message);
+}
+
+template <typename Data>
+void dropLine(const Data* /*data*/, const char* /*message*/) {}
+
+template <typename Message>
+void dropLine(const Message* /*message*/) {}
 
 }  // namespace
 
@@ -189,7 +207,11 @@ QuietLog::QuietLog() {
 }
 
 QuietLog::~QuietLog() {
-    __android_log_set_logger(gCapturing ? captureLogger : __android_log_stderr_logger);
+    if (gCapturing) {
+        __android_log_set_logger(captureLogger);
+    } else {
+        __android_log_set_logger(__android_log_stderr_logger);
+    }
 }
 #endif
 

@@ -10,9 +10,6 @@ using android::status_t;
 using android::String16;
 using android::String8;
 
-RecordingServiceManager::RecordingServiceManager()
-    : mRegistry(new android::host::HostServiceManager()) {}
-
 void RecordingServiceManager::count(std::map<std::string, size_t>* counts,
                                     const String16& name) const {
     std::lock_guard<std::mutex> lock(mMutex);
@@ -22,29 +19,18 @@ void RecordingServiceManager::count(std::map<std::string, size_t>* counts,
 sp<IBinder> RecordingServiceManager::getService(const String16& name) const {
     count(&mGets, name);
     if (mGetServiceFails) return nullptr;
-    return mRegistry->getService(name);
+    return HostServiceManager::getService(name);
 }
 
 sp<IBinder> RecordingServiceManager::checkService(const String16& name) const {
     count(&mChecks, name);
-    sp<IBinder> found = mRegistry->checkService(name);
+    sp<IBinder> found = HostServiceManager::checkService(name);
     if (found != nullptr && mVanishArmed.exchange(false)) {
-        mVanished = mRegistry->removeService(name) == android::NO_ERROR;
+        // The lookup is const; the removal it arms is the test's doing, not the registry's state.
+        mVanished = const_cast<RecordingServiceManager*>(this)->removeService(name) ==
+                    android::NO_ERROR;
     }
     return found;
-}
-
-status_t RecordingServiceManager::addService(const String16& name, const sp<IBinder>& service,
-                                             bool allowIsolated, int dumpsysFlags) {
-    return mRegistry->addService(name, service, allowIsolated, dumpsysFlags);
-}
-
-android::Vector<String16> RecordingServiceManager::listServices(int dumpsysFlags) {
-    return mRegistry->listServices(dumpsysFlags);
-}
-
-status_t RecordingServiceManager::removeService(const String16& name) {
-    return mRegistry->removeService(name);
 }
 
 size_t RecordingServiceManager::checkCount(const std::string& name) const {

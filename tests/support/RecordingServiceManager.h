@@ -1,4 +1,5 @@
-// A service registry that records the lookups a caller makes, over the host layer's registry.
+// A service registry that records the lookups a caller makes: the host layer's registry, with its
+// two lookups counted.
 
 #ifndef ZELK_TESTS_RECORDING_SERVICE_MANAGER_H
 #define ZELK_TESTS_RECORDING_SERVICE_MANAGER_H
@@ -13,19 +14,10 @@
 
 namespace zelktest {
 
-class RecordingServiceManager : public android::IServiceManager {
+class RecordingServiceManager : public android::host::HostServiceManager {
   public:
-    RecordingServiceManager();
-
     android::sp<android::IBinder> getService(const android::String16& name) const override;
     android::sp<android::IBinder> checkService(const android::String16& name) const override;
-    android::status_t addService(const android::String16& name,
-                                 const android::sp<android::IBinder>& service,
-                                 bool allowIsolated = false,
-                                 int dumpsysFlags = DUMP_FLAG_PRIORITY_DEFAULT) override;
-    android::Vector<android::String16> listServices(int dumpsysFlags) override;
-
-    android::status_t removeService(const android::String16& name);
 
     size_t checkCount(const std::string& name) const;
     size_t getCount(const std::string& name) const;
@@ -44,13 +36,9 @@ class RecordingServiceManager : public android::IServiceManager {
     // Whether an armed removal has happened since the last vanishAfterNextCheck().
     bool vanished() const { return mVanished; }
 
-  protected:
-    android::IBinder* onAsBinder() override { return nullptr; }
-
   private:
     void count(std::map<std::string, size_t>* counts, const android::String16& name) const;
 
-    android::sp<android::host::HostServiceManager> mRegistry;
     mutable std::mutex mMutex;
     mutable std::map<std::string, size_t> mChecks;
     mutable std::map<std::string, size_t> mGets;

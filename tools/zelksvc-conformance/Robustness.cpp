@@ -26,9 +26,10 @@ using android::status_t;
 
 namespace {
 
-// The golden transaction-1 request's fields: the token (strict-mode policy, work source, then
-// the descriptor as a String16), the pid, and the package and version as String8s.
-constexpr size_t kTokenLengthAt = 8;
+// The golden transaction-1 request's fields: the token (strict-mode policy, work source, from
+// Android 11 the header word, then the descriptor as a String16), the pid, and the package and
+// version as String8s.
+const size_t kTokenLengthAt = zelktest::tokenDescriptorAt();
 constexpr size_t kLargeRequestBytes = size_t{256} * 1024;
 constexpr size_t kTrailingBytes = 16;
 // The driver maps at most 4 MiB for a process's transactions: no request above it arrives.

@@ -27,6 +27,7 @@
 #include "JUnitReport.h"
 #include "Robustness.h"
 #include "ServiceLink.h"
+#include "TokenLayout.h"
 #include "ToolOptions.h"
 #include "VisibleText.h"
 
@@ -66,6 +67,8 @@ const std::vector<Check>& checks() {
              [](ServiceLink& link, const Options&) { return checkTemperaturesShape(link); }},
             {"bad-token", "the token \"Zelksvx\" is refused",
              [](ServiceLink& link, const Options&) { return checkBadToken(link); }},
+            {"token-layout", "the other Android version's token layout is refused",
+             [](ServiceLink& link, const Options&) { return checkTokenLayout(link); }},
             {"unknown-code", "codes 3 and 16777215 get UNKNOWN_TRANSACTION",
              [](ServiceLink& link, const Options&) { return checkUnknownCode(link); }},
             {"load", "threads x hints golden transactions 1, each OK",

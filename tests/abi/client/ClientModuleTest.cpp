@@ -156,10 +156,13 @@ bool UnownedClientZelksvc::freed = false;
 TEST(VirtualSlots, DestructorSlotsDestroyAndThenFree) {
     bool destroyed = false;
     UnownedClientZelksvc::freed = false;
-    alignas(UnownedClientZelksvc) unsigned char storage[sizeof(UnownedClientZelksvc)];
+    // Storage of the test's own, on the heap: Android 14's RefBase aborts on an object that
+    // lives on the stack.
+    void* storage = ::operator new(sizeof(UnownedClientZelksvc));
     callDestructorSlot(new (storage) UnownedClientZelksvc(&destroyed), kCompleteDestructor);
     EXPECT_TRUE(destroyed);
     EXPECT_FALSE(UnownedClientZelksvc::freed);
+    ::operator delete(storage);
 
     destroyed = false;
     callDestructorSlot(new UnownedClientZelksvc(&destroyed), kDeletingDestructor);

@@ -20,11 +20,18 @@
 
 #include <binder/IServiceManager.h>
 #include <utils/String16.h>
+#include <utils/String8.h>
+
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <map>
+#include <optional>
 #include <shared_mutex>
+#include <string>
+#include <type_traits>
+#include <vector>
 
 namespace android {
 namespace host {
@@ -34,7 +41,60 @@ namespace host {
 void setGetServiceTimeout(std::chrono::milliseconds timeout);
 std::chrono::milliseconds getServiceTimeout();
 
-class HostServiceManager : public IServiceManager {
+// The registry's base: IServiceManager as Android 10 declares it or, where the platform's
+// IServiceManager has Android 11's additions (waitForService, isDeclared and the rest, as Android
+// 14's does), with those answered for a process that has no VINTF manifest and no APEXes. The
+// class is chosen by what the header declares, so the same registry builds on either version.
+// `Registry` is the derived registry, which provides waitFor() and names().
+template <typename Registry, typename Manager, typename = void>
+class LaterServiceManagerCalls : public Manager {};
+
+template <typename Registry, typename Manager>
+class LaterServiceManagerCalls<Registry, Manager, std::void_t<decltype(&Manager::isDeclared)>>
+    : public Manager {
+  public:
+    // Waits for the name to be added, with no bound, as the platform's does.
+    sp<IBinder> waitForService(const String16& name) override {
+        return registry().waitFor(name, std::nullopt);
+    }
+    // Nothing is declared in a VINTF manifest here, and no service is updatable through an APEX.
+    bool isDeclared(const String16& /*name*/) override { return false; }
+    Vector<String16> getDeclaredInstances(const String16& /*iface*/) override { return {}; }
+    std::optional<String16> updatableViaApex(const String16& /*name*/) override {
+        return std::nullopt;
+    }
+    Vector<String16> getUpdatableNames(const String16& /*apexName*/) override { return {}; }
+    // Only RPC (socket) services have connection info.
+    std::optional<typename Manager::ConnectionInfo> getConnectionInfo(
+            const String16& /*name*/) override {
+        return std::nullopt;
+    }
+    // Registration callbacks are not kept here.
+    status_t registerForNotifications(
+            const String16& /*name*/,
+            const sp<typename Manager::LocalRegistrationCallback>& /*callback*/) override {
+        return INVALID_OPERATION;
+    }
+    status_t unregisterForNotifications(
+            const String16& /*name*/,
+            const sp<typename Manager::LocalRegistrationCallback>& /*callback*/) override {
+        return INVALID_OPERATION;
+    }
+    // Every service lives in this process.
+    std::vector<typename Manager::ServiceDebugInfo> getServiceDebugInfo() override {
+        std::vector<typename Manager::ServiceDebugInfo> info;
+        for (const String16& name : registry().names()) {
+            info.push_back({String8(name).c_str(), getpid()});
+        }
+        return info;
+    }
+
+  private:
+    const Registry& registry() const { return static_cast<const Registry&>(*this); }
+};
+
+class HostServiceManager
+    : public LaterServiceManagerCalls<HostServiceManager, IServiceManager> {
 public:
     HostServiceManager();
 
@@ -63,7 +123,13 @@ private:
         int dumpsysFlags;
     };
 
-    sp<IBinder> waitFor(const String16& name, std::chrono::milliseconds timeout) const;
+    template <typename Registry, typename Manager, typename>
+    friend class LaterServiceManagerCalls;
+    // Waits up to `timeout` for the name to be added; without a timeout, until it is.
+    sp<IBinder> waitFor(const String16& name,
+                        std::optional<std::chrono::milliseconds> timeout) const;
+    // Every registered name, in sorted order.
+    std::vector<String16> names() const;
 
     mutable std::shared_mutex mLock;
     mutable std::condition_variable_any mAdded;
