@@ -29,6 +29,8 @@ mount -t proc proc /proc && mount -t sysfs sysfs /sys && mount -t devtmpfs devtm
 # With no audit daemon the kernel prints SELinux denials through printk_ratelimit(): ten at once,
 # then none for 5 s. The tests read each denial they cause, so the limit is off.
 echo 0 > /proc/sys/kernel/printk_ratelimit
+# Android 14's servicemanager logs to /dev/kmsg, whose writers are held to ten lines in 5 s.
+echo on > /proc/sys/kernel/printk_devkmsg
 # The initramfs has no /dev/console node: take the console from devtmpfs.
 exec </dev/console >/dev/console 2>&1
 while read -r name params; do

@@ -26,9 +26,20 @@ selinux() { sh "$selinux_sh" "$@"; }
 # What differs between the shapes: the manager, and the device node the host's libbinder opens.
 shape=$(sed -n 's/^ZELK_BINDER_SHAPE:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
 case "$shape" in
-    vendor) manager=vndservicemanager node_type=vndbinder_device ;;
-    system) manager=servicemanager node_type=binder_device ;;
+    vendor) manager=vndservicemanager node_type=vndbinder_device tool=vndservice ;;
+    system) manager=servicemanager node_type=binder_device tool=service ;;
     *) echo "selinux-rules.sh: unknown shape '$shape' in $build/CMakeCache.txt" >&2; exit 1 ;;
+esac
+# What differs between the platform versions. Android 10's manager logs to its stderr (the
+# manager's log file), names the service in a denial "service=", and logs a refused registration
+# and a service's death. Android 14's logs to the kernel's log, names it "name=", and logs neither
+# (it replaces a dead registration when the name is registered again).
+version=$(sed -n 's/^ZELK_ANDROID_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
+version=${version:-10}
+case "$version" in
+    10) named=service=zelksvc manager_own_log=yes ;;
+    14) named=name=zelksvc manager_own_log=no ;;
+    *) echo "selinux-rules.sh: unknown version '$version' in $build/CMakeCache.txt" >&2; exit 1 ;;
 esac
 out="$build/out" policy="$build/selinux/sepolicy"
 manager_log="$build/$manager.log"
@@ -37,7 +48,7 @@ rm -rf "$scratch"
 mkdir -p "$scratch"
 info=com.example.app/com.example.app:ui/1.0/4242
 failures=0 service="" real="" pause=""
-echo "binder.selinux: the $shape shape, $manager, policy $policy"
+echo "binder.selinux: Android $version, the $shape shape, $manager, policy $policy"
 
 # Whatever ends the run, the next test in this boot runs under the full policy.
 restore() {
@@ -85,8 +96,8 @@ start_service() {
         sleep 0.01
     done
 }
-# stop_service: ends the registered service and waits (5 s at most) for the manager to log that
-# it dropped the name, so that the next case may register it again.
+# stop_service: ends the registered service and, where the manager logs it, waits (5 s at most)
+# for the manager to drop the name, so that the next case may register it again.
 stop_service() {
     [ -n "$service" ] || return 0
     mark=$(wc -l < "$manager_log")
@@ -94,6 +105,16 @@ stop_service() {
     wait "$service" 2>/dev/null || true
     service=""
     tries=0
+    if [ "$manager_own_log" = no ]; then
+        # Android's service tool asks the manager, as su, until the name is gone.
+        until sh "$selinux_sh" run zelk_test_su "$out/$tool" check zelksvc 2>&1 |
+                grep -q "not found"; do
+            tries=$((tries + 1))
+            [ $tries -le 100 ] || { fail "$manager never dropped zelksvc"; return; }
+            sleep 0.05
+        done
+        return
+    fi
     until manager_since "$mark" | grep -q -F "service 'zelksvc' died"; do
         tries=$((tries + 1))
         [ $tries -le 500 ] || { fail "$manager never logged that zelksvc died"; return; }
@@ -133,7 +154,7 @@ begin() {
     fi
 }
 since_begin() { # kernel|manager: that log since the case began, into $scratch/$case.WHERE.log
-    if [ "$1" = kernel ]; then
+    if [ "$1" = kernel ] || [ "$manager_own_log" = no ]; then
         dmesg | awk -v mark="$kernel_mark" 'seen; index($0, mark) { seen = 1 }'
     else
         manager_since "$manager_mark"
@@ -158,7 +179,7 @@ start_service zelksvc
 hint
 expect_line "$hint_log" "perf_hint_zelk(\"$info\") = 0"
 expect_line "$hint_log" "zelksvc not alive"
-denied manager "{ find }" "service=zelksvc" "scontext=u:r:zelk_test_host:s0" \
+denied manager "{ find }" "$named" "scontext=u:r:zelk_test_host:s0" \
     "tcontext=u:object_r:zelksvc_service:s0" "tclass=service_manager"
 stop_service
 
@@ -176,17 +197,19 @@ if [ -n "$service" ] || [ "${service_status:-0}" = 0 ]; then
     fail "zelksvc-service registered, or ended with status 0"
 fi
 expect_line "$service_log" "cannot register \"zelksvc\""
-denied manager "{ add }" "service=zelksvc" "scontext=u:r:zelksvc:s0" \
+denied manager "{ add }" "$named" "scontext=u:r:zelksvc:s0" \
     "tcontext=u:object_r:zelksvc_service:s0" "tclass=service_manager"
-expect_line "$scratch/$case.manager.log" "add_service('zelksvc'" "PERMISSION DENIED"
+[ "$manager_own_log" = no ] ||
+    expect_line "$scratch/$case.manager.log" "add_service('zelksvc'" "PERMISSION DENIED"
 hint
 expect_line "$hint_log" "perf_hint_zelk(\"$info\") = 0"
 expect_line "$hint_log" "zelksvc not alive"
 stop_service
 
 # Without the shape's vndbinder_use (binder_use) for the host. vendor: the host may not open
-# /dev/vndbinder, and libbinder ends the process (ProcessState cannot run without its driver)
-# before the library can answer. system: /dev/binder is every core domain's, so the host opens it
+# /dev/vndbinder (nor, as a vendor domain, /dev/binder, where Android 14's libbinder turns
+# next), and libbinder ends the process (ProcessState cannot run without its driver) before the
+# library can answer. system: /dev/binder is every core domain's, so the host opens it
 # and is refused its call to servicemanager; the library finds no service.
 begin no-binder-use "$policy.no-binder-use"
 start_service zelksvc
@@ -194,8 +217,15 @@ hint
 case "$shape" in
     vendor)
         [ "$hint_status" != 0 ] || fail "zelk-hint ended with status 0"
-        expect_line "$hint_log" "Binder driver could not be opened"
-        denied kernel "scontext=u:r:zelk_test_host:s0" "tcontext=u:object_r:$node_type:s0" \
+        expect_line "$hint_log" "Binder driver" "could not be opened"
+        # Android 14's libbinder turns to /dev/binder when it may not use /dev/vndbinder (an
+        # access(2) check, which the kernel does not log), and is refused that node too.
+        refused_node=$node_type
+        if [ "$version" = 14 ]; then
+            expect_line "$hint_log" "/dev/vndbinder is unavailable. Using /dev/binder instead"
+            refused_node=binder_device
+        fi
+        denied kernel "scontext=u:r:zelk_test_host:s0" "tcontext=u:object_r:$refused_node:s0" \
             "tclass=chr_file" ;;
     system)
         expect_line "$hint_log" "perf_hint_zelk(\"$info\") = 0"
@@ -213,9 +243,10 @@ if [ -n "$service" ] || [ "${service_status:-0}" = 0 ]; then
     fail "the intruder registered \"zelksvc\""
 fi
 expect_line "$service_log" "cannot register \"zelksvc\""
-denied manager "{ add }" "service=zelksvc" "scontext=u:r:zelk_test_intruder:s0" \
+denied manager "{ add }" "$named" "scontext=u:r:zelk_test_intruder:s0" \
     "tcontext=u:object_r:zelksvc_service:s0"
-expect_line "$scratch/$case.manager.log" "add_service('zelksvc'" "PERMISSION DENIED"
+[ "$manager_own_log" = no ] ||
+    expect_line "$scratch/$case.manager.log" "add_service('zelksvc'" "PERMISSION DENIED"
 start_service zelksvc --record "$scratch/intruder.record"
 real=$service real_log=$service_log
 service=""
@@ -243,9 +274,16 @@ run_logged "$scratch/$case.log" shell "$out/zelksvc-conformance"
 case "$shape" in
     vendor)
         [ "$status" != 0 ] || fail "zelksvc-conformance ended with status 0"
-        expect_line "$scratch/$case.log" "Binder driver could not be opened"
-        denied kernel "scontext=u:r:shell:s0" "tcontext=u:object_r:$node_type:s0" \
-            "tclass=chr_file" ;;
+        if [ "$version" = 14 ]; then
+            # Android 14's libbinder turns to /dev/binder, which the shell may open; the name is
+            # not there (here no manager answers on it at all).
+            expect_line "$scratch/$case.log" "/dev/vndbinder is unavailable. Using /dev/binder"
+            expect_line "$scratch/$case.log" "FAIL registered"
+        else
+            expect_line "$scratch/$case.log" "Binder driver could not be opened"
+            denied kernel "scontext=u:r:shell:s0" "tcontext=u:object_r:$node_type:s0" \
+                "tclass=chr_file"
+        fi ;;
     system)
         [ "$status" = 1 ] || fail "zelksvc-conformance ended with status $status, not 1"
         expect_line "$scratch/$case.log" "PASS registered"
@@ -260,8 +298,6 @@ esac
 # grants it, and nothing logs them, as on a device, where su does not audit them: not the
 # kernel, not the manager (whose audit callback complains of a listing, which names no service).
 begin tool-as-su "$policy"
-tool=service
-[ "$shape" = system ] || tool=vndservice
 run_logged "$scratch/$case.list.log" zelk_test_su "$out/$tool" list
 [ "$status" = 0 ] || fail "$tool list ended with status $status"
 expect_line "$scratch/$case.list.log" "zelksvc: [Zelksvc]"

@@ -61,6 +61,16 @@ declare -A CASES=(
     [no-add]="add_service(zelksvc_server, zelksvc_service)"
     [no-binder-use]="$host_binder"
 )
+# And the test base's lines that a case takes out with it. Without its binder the vendor host is
+# a vendor domain as on a device: no /dev/binder either (the violator that binder.faults' own
+# manager needs), so that a libbinder that falls back to /dev/binder (Android 14's) is refused it
+# as a device refuses it.
+declare -A BASE_CASES=()
+if [ "$shape" = vendor ]; then
+    BASE_CASES[no-binder-use]="typeattribute zelk_test_host binder_in_vendor_violators;
+binder_use(zelk_test_host)
+allow zelk_test_host zelk_test_service:service_manager find;"
+fi
 
 # In Android's order: classes and permissions, MLS, macros, the platform's types, ours, the
 # tests', roles and users, initial contexts.
@@ -76,12 +86,16 @@ ours() { # LINE TO TAKE OUT, FILE...
         if [ -n "$drop" ]; then grep -v -xF "$drop" "$te" || true; else cat "$te"; fi
     done
 }
-joined() { # [LINE TO TAKE OUT] [LINE TO ADD]
-    local drop="${1:-}" add="${2:-}"
+joined() { # [LINE TO TAKE OUT] [LINE TO ADD] [TEST BASE LINES TO TAKE OUT]
+    local drop="${1:-}" add="${2:-}" base_drop="${3:-}"
     head_files
     ours "$drop" "${public[@]}" "${private[@]}" "${vendor[@]}"
     echo "$add"
-    cat "$HERE/zelk_test.te" "$HERE/zelk_test.$shape.te"
+    if [ -n "$base_drop" ]; then
+        cat "$HERE/zelk_test.te" "$HERE/zelk_test.$shape.te" | grep -v -xF "$base_drop"
+    else
+        cat "$HERE/zelk_test.te" "$HERE/zelk_test.$shape.te"
+    fi
     [ "$shape" != vendor ] || cat "$HERE/aosp_binder_test.te"
     tail_files
 }
@@ -102,7 +116,11 @@ for name in "${!CASES[@]}"; do
     line="${CASES[$name]}"
     grep -q -xF "$line" "${public[@]}" "${private[@]}" "${vendor[@]}" ||
         fail "no line '$line' in $top ($shape shape, case $name)"
-    joined "$line" | m4 > "$tmp/policy.$name.conf"
+    base_line="${BASE_CASES[$name]:-}"
+    [ -z "$base_line" ] ||
+        [ "$(cat "$HERE/zelk_test.te" "$HERE/zelk_test.$shape.te" | grep -c -xF "$base_line")" = \
+          "$(wc -l <<<"$base_line")" ] || fail "not every line of '$base_line' in the test base"
+    joined "$line" "" "$base_line" | m4 > "$tmp/policy.$name.conf"
     compile "$tmp/policy.$name.conf" "$tmp/sepolicy.$name"
 done
 
