@@ -249,7 +249,7 @@ TEST_F(Conformance, EachFaultyServiceIsCaughtByItsOwnCheckAlone) {
             {"no answer after the edge cases",
              {faulty, "--fault", "hang-after-long-package"},
              {"set-app-info-edges"},
-             "no answer within 5 s (code 1, a 52-byte request)"},
+             "no answer within 5 s (code 1, a " + goldenSize + "-byte request)"},
             // A full table refuses every hint after the load too, the follow-ups of the hostile
             // requests among them.
             {"table full after 100 hints",
