@@ -26,8 +26,8 @@ FAIL: lib/hint: .* more than 3% above the committed figure|\
 FAIL: base/temperature/1024: .* more than 3% above the committed figure|\
 \$1 == \"base/temperature/1024\" { \$2 = int(\$2 / 1.05) } { print }"
     "one binder call more than committed|\
-FAIL: lib/set_app_info: 1 binder calls, committed 2|\
-\$1 == \"lib/set_app_info\" { \$3 = 2 } { print }"
+FAIL: lib/set_app_info: [0-9]* binder calls, committed [0-9]*|\
+\$1 == \"lib/set_app_info\" { \$3 = \$3 - 1 } { print }"
     "an operation no longer measured|\
 FAIL: lib/hint_gone: not measured|\
 { print } END { print \"lib/hint_gone\", 100, 1 }"

@@ -96,7 +96,15 @@ sleep 0.1  # lets the service's last lines reach the console
 if [ "$start_service" = yes ]; then
     : > "$hidden"
     echo "[demo] zelksvc-conformance checks the service against the wire contract"
-    sh "$selinux_sh" run zelk_test_host "$out/zelksvc-conformance" || status=$?
+    # Android 14's libbinder warns of every transaction above 300 KB, which the robustness check
+    # sends by the dozen: those lines are counted, not shown.
+    checker_log=/tmp/zelksvc-conformance.log
+    sh "$selinux_sh" run zelk_test_host "$out/zelksvc-conformance" > "$checker_log" 2>&1 ||
+        status=$?
+    grep -v "Large outgoing transaction" "$checker_log" || true
+    large=$(grep -c "Large outgoing transaction" "$checker_log" || true)
+    [ "$large" = 0 ] ||
+        echo "[demo] (libbinder warned of $large large transactions: the robustness check's)"
     if [ "$shape" = system ]; then
         echo "[demo] Android's service tool, as a userdebug build's su: the names, and code 2"
         sh "$selinux_sh" run zelk_test_su "$out/service" list || status=$?
