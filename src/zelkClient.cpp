@@ -150,8 +150,8 @@ class BpZelksvc : public android::BpInterface<IZelksvc> {
 // out in release builds), where this interface keeps the first one and refuses the rest. The
 // holder is the one the declaring macro chose: std::unique_ptr on Android 10, sp from Android 11.
 
-// The same definition as the platform's macro makes; a device build has no exceptions.
-const String16 IZelksvc::descriptor("Zelksvc");  // NOLINT(cert-err58-cpp)
+// The same definition as the platform's macro makes.
+const String16 IZelksvc::descriptor("Zelksvc");
 // decltype names the declared holder itself, so that the ABI's description sees that type.
 decltype(IZelksvc::default_impl) IZelksvc::default_impl;
 
