@@ -63,12 +63,11 @@ profile "on-$long" || status=1
 wait "$lane" || status=1
 [ "$status" = 0 ] || exit 1
 
-# ZELK_COST_AGAINST: another platform version's figures, reported beside these.
-against=""
-if [ -n "${ZELK_COST_AGAINST:-}" ]; then against="--against $ZELK_COST_AGAINST"; fi
+# ZELK_COST_AGAINST: another platform version's figures, reported beside these (as the
+# positional parameters: the path may hold blanks).
+set --
+if [ -n "${ZELK_COST_AGAINST:-}" ]; then set -- --against "$ZELK_COST_AGAINST"; fi
 if [ "${ZELK_COST_UPDATE:-0}" = 1 ]; then
-    # shellcheck disable=SC2086 # none or two words
-    exec python3 "$here/cost.py" "$out" $against
+    exec python3 "$here/cost.py" "$out" "$@"
 fi
-# shellcheck disable=SC2086 # none or two words
-exec python3 "$here/cost.py" "$out" --check "$figures" $against
+exec python3 "$here/cost.py" "$out" --check "$figures" "$@"

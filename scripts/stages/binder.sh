@@ -23,9 +23,9 @@
 # written; side by side, each log is printed whole when its leg ends. The stage fails when a leg
 # fails, and names it. Interrupted (INT or TERM), it ends every leg's processes, qemu included.
 #
-# ZELK_JOBS: legs at once (default one per 3 of nproc's cores: a VM's 2 CPUs and its build's
-# share; so one at a time on 2 cores; and no more than the available memory holds at 2 GiB a
-# leg: its VM's 1 GiB and its build's share). JOBS (build jobs, default nproc) is shared among
+# ZELK_JOBS: legs at once (default one per 2 of nproc's cores: an x86-64 VM's 2 CPUs, an Arm VM's
+# one, and the builds, which run at the legs' start; so one at a time on 2 cores; and no more
+# than the available memory holds at 2 GiB a leg: its VM's 1 GiB and its build's share). JOBS (build jobs, default nproc) is shared among
 # them.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -58,7 +58,7 @@ if [ -n "${ZELK_JOBS:-}" ]; then
         { echo "$ME: ZELK_JOBS must be a positive whole number: '$ZELK_JOBS'" >&2; exit 2; }
     at_once=$ZELK_JOBS
 else
-    at_once=$(($(nproc) / 3))
+    at_once=$(($(nproc) / 2))
     fit=$(zelk_fit_in_memory 2048)
     at_once=$((fit < at_once ? fit : at_once))
 fi
