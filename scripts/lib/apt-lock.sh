@@ -27,7 +27,7 @@ zelk_apt_lock_holder() {
 # rest of that time for the dpkg locks (DPkg::Lock::Timeout); its lists lock, which update
 # takes, it does not wait for, hence the wait here.
 zelk_apt_get() {
-    local deadline=$((SECONDS + ZELK_APT_LOCK_WAIT)) holder
+    local deadline=$((SECONDS + ZELK_APT_LOCK_WAIT)) holder left=$ZELK_APT_LOCK_WAIT
     holder=$(zelk_apt_lock_holder)
     if [ -n "$holder" ]; then
         echo "set-up: apt's lock is held by $holder: waiting for it, at most" \
@@ -36,8 +36,10 @@ zelk_apt_get() {
             sleep 1
             holder=$(zelk_apt_lock_holder)
         done
+        # What is left of the bound, counted from the start: a second boundary crossed before
+        # any wait must not shorten it.
+        left=$((deadline - SECONDS))
+        if [ "$left" -lt 1 ]; then left=1; fi
     fi
-    local left=$((deadline - SECONDS))
-    if [ "$left" -lt 1 ]; then left=1; fi
     ${SUDO:-} apt-get -o "DPkg::Lock::Timeout=$left" "$@"
 }

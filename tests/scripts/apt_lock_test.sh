@@ -69,4 +69,15 @@ lists/lock 1 30 gone
 archives/lock 1 30 gone
 lists/lock 30 1 held
 EOF_
+
+# Nothing held, but the look for a holder takes over a second: the bound apt is given is still the
+# whole of it, as a second boundary crossed before any wait must not shorten it.
+eval "original_$(declare -f zelk_apt_lock_holder)"
+zelk_apt_lock_holder() { sleep 1.1; original_zelk_apt_lock_holder; }
+ZELK_APT_LOCK_WAIT=30 zelk_apt_get update -qq 2> "$WORK/err"
+read -r found arguments < "$WORK/called"
+ok=$([ ! -s "$WORK/err" ] && [ "$arguments" = "-o DPkg::Lock::Timeout=30 update -qq" ] && echo 1) ||
+    true
+report "none held, a slow look for a holder: the whole bound" "${ok:-0}" \
+    "     apt-get was given: $arguments"
 exit $failed
