@@ -235,6 +235,13 @@ TEST_F(Conformance, EachFaultyServiceIsCaughtByItsOwnCheckAlone) {
              {faulty, "--fault", "one-token-checked"},
              {"bad-token"},
              "enforceInterface() refuse it; getTemperatureValues got 0 (OK)"},
+            // A status that the kernel gives when it delivered nothing is no refusal: under a
+            // missing SELinux rule every request gets it.
+            {"wrong token answered as undelivered",
+             {faulty, "--fault", "wrong-token-undelivered"},
+             {"bad-token", "token-layout"},
+             "got -2147483646 (FAILED_TRANSACTION), which says the request did not reach the "
+             "service (not a refusal)"},
             {"unknown codes accepted",
              {faulty, "--fault", "unknown-code-ok"},
              {"unknown-code"},

@@ -8,6 +8,8 @@
 //   any-token                   the interface token is skipped, not checked
 //   one-token-checked           setAppInfo checks the interface token, getTemperatureValues
 //                               skips it
+//   wrong-token-undelivered     a wrong interface token gets FAILED_TRANSACTION, what the client
+//                               sees when the kernel delivered nothing (an SELinux denial)
 //   unknown-code-ok             codes the interface does not define get OK
 //   unknown-code-bad-value      codes the interface does not define get BAD_VALUE, not
 //                               UNKNOWN_TRANSACTION
@@ -68,6 +70,7 @@ enum class Fault {
     kAidlReply,
     kAnyToken,
     kOneTokenChecked,
+    kWrongTokenUndelivered,
     kUnknownCodeOk,
     kUnknownCodeBadValue,
     kTableFull,
@@ -90,6 +93,7 @@ constexpr struct {
         {"aidl-reply", Fault::kAidlReply},
         {"any-token", Fault::kAnyToken},
         {"one-token-checked", Fault::kOneTokenChecked},
+        {"wrong-token-undelivered", Fault::kWrongTokenUndelivered},
         {"unknown-code-ok", Fault::kUnknownCodeOk},
         {"unknown-code-bad-value", Fault::kUnknownCodeBadValue},
         {"table-full", Fault::kTableFull},
@@ -150,6 +154,12 @@ class FaultyService : public ZelkService {
             case Fault::kOneTokenChecked:
                 if (code == GET_TEMPERATURE_VALUES) {
                     return onTransactSkippingToken(code, data, reply);
+                }
+                break;
+            case Fault::kWrongTokenUndelivered:
+                if (code == SET_APP_INFO || code == GET_TEMPERATURE_VALUES) {
+                    if (!data.checkInterface(this)) return android::FAILED_TRANSACTION;
+                    data.setDataPosition(0);
                 }
                 break;
             case Fault::kUnknownCodeOk:

@@ -288,7 +288,8 @@ case "$shape" in
         [ "$status" = 1 ] || fail "zelksvc-conformance ended with status $status, not 1"
         expect_line "$scratch/$case.log" "PASS registered"
         expect_line "$scratch/$case.log" "FAIL interface-descriptor" "FAILED_TRANSACTION"
-        expect_line "$scratch/$case.log" "3 passed, 7 failed"
+        expect_line "$scratch/$case.log" "FAIL bad-token" "did not reach the service"
+        expect_line "$scratch/$case.log" "1 passed, 9 failed"
         denied kernel "{ call }" "scontext=u:r:shell:s0" "tcontext=u:r:zelksvc:s0" \
             "tclass=binder" ;;
 esac

@@ -175,19 +175,39 @@ CheckResult checkBadToken(ServiceLink& link) {
              appInfoRequest(kWrongToken, kGoldenCall.pid, kGoldenCall.pkg_name, kGoldenCall.ver)},
             {"getTemperatureValues", IZelksvc::GET_TEMPERATURE_VALUES, tokenRequest(kWrongToken)},
     };
+    std::vector<RefusalCase> got;
+    for (const auto& c : cases) got.push_back({c.name, link.send(c.code, c.request)});
+    const std::string token = std::string("\"") + kWrongToken + "\"";
+    return judgeRefusals(got, "token " + token + " refused",
+                         "expected a request with the token " + token + " (not \"" +
+                                 descriptorText() + "\") refused with a status other than " +
+                                 statusText(android::OK) +
+                                 ", as CHECK_INTERFACE or data.enforceInterface() refuse it");
+}
+
+CheckResult judgeRefusals(const std::vector<RefusalCase>& cases, const std::string& passed,
+                          const std::string& expected) {
     std::vector<std::string> refused;
     std::vector<std::string> accepted;
-    for (const auto& c : cases) {
-        const status_t status = link.send(c.code, c.request);
-        (status == android::OK ? accepted : refused)
-                .push_back(std::string(c.name) + " got " + statusText(status));
+    std::vector<std::string> unreached;
+    for (const RefusalCase& c : cases) {
+        const std::string got = c.name + " got " + statusText(c.status);
+        if (c.status == android::OK) {
+            accepted.push_back(got);
+        } else if (c.status == android::FAILED_TRANSACTION || c.status == android::DEAD_OBJECT) {
+            unreached.push_back(got);
+        } else {
+            refused.push_back(got);
+        }
     }
-    const std::string token = std::string("\"") + kWrongToken + "\"";
-    if (accepted.empty()) return {true, "token " + token + " refused: " + joined(refused)};
-    return {false, "expected a request with the token " + token + " (not \"" + descriptorText() +
-                           "\") refused with a status other than " + statusText(android::OK) +
-                           ", as CHECK_INTERFACE or data.enforceInterface() refuse it; " +
-                           joined(accepted)};
+    if (accepted.empty() && unreached.empty()) return {true, passed + ": " + joined(refused)};
+    std::string detail = expected;
+    if (!accepted.empty()) detail += "; " + joined(accepted);
+    if (!unreached.empty()) {
+        detail += "; " + joined(unreached) +
+                  ", which says the request did not reach the service (not a refusal)";
+    }
+    return {false, detail};
 }
 
 CheckResult checkUnknownCode(ServiceLink& link) {

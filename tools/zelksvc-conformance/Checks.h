@@ -42,6 +42,20 @@ CheckResult checkLoad(ServiceLink& link, unsigned threads, unsigned hints);
 // A transaction status as a service writer reads it: "-74 (UNKNOWN_TRANSACTION)".
 std::string statusText(android::status_t status);
 
+// One request of a check whose requests the service must refuse, and what it got.
+struct RefusalCase {
+    std::string name;
+    android::status_t status;
+};
+
+// Judges requests the service must refuse. OK is an acceptance. FAILED_TRANSACTION and
+// DEAD_OBJECT are no refusal either: the kernel or libbinder gives them when the request never
+// reached the service (an SELinux denial, a full buffer, a dead process), so nothing is known of
+// what the service would have done. Passes with `passed` followed by the statuses; fails with
+// `expected` followed by what went wrong.
+CheckResult judgeRefusals(const std::vector<RefusalCase>& cases, const std::string& passed,
+                          const std::string& expected);
+
 // The golden setAppInfo call, and how the checks name it: "setAppInfo(77, "appone", "2.1")".
 extern const zelktest::GoldenAppInfo& kGoldenCall;
 std::string goldenCallText();

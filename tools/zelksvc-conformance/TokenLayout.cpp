@@ -35,26 +35,24 @@ CheckResult checkTokenLayout(ServiceLink& link) {
         std::string name;
         Bytes request;
     };
-    std::vector<Case> cases{{goldenCallText() + " in Android " + std::to_string(other) +
-                                     "'s token layout",
-                             zelktest::goldenBytes(kGoldenCall.record, other)}};
+    std::vector<Case> cases{
+            {goldenCallText() + " in Android " + std::to_string(other) + "'s token layout",
+             zelktest::goldenBytes(kGoldenCall.record, other)}};
     if (version >= 11) {
         Bytes system = golden;
         memcpy(system.data() + zelktest::tokenDescriptorAt(version) - 4, &kSystemHeader,
                sizeof(kSystemHeader));
         cases.push_back({goldenCallText() + " with the header word 'SYST'", system});
     }
-    std::vector<std::string> refused;
-    std::vector<std::string> accepted;
+    std::vector<RefusalCase> got;
+    got.reserve(cases.size());
     for (const Case& c : cases) {
-        const android::status_t status = link.send(IZelksvc::SET_APP_INFO, c.request);
-        (status == android::OK ? accepted : refused)
-                .push_back(c.name + " got " + statusText(status));
+        got.push_back({c.name, link.send(IZelksvc::SET_APP_INFO, c.request)});
     }
     const std::string platform = "Android " + std::to_string(version) + "'s token";
-    if (accepted.empty()) return {true, platform + "; refused: " + joined(refused)};
-    return {false, "expected a request in a token layout other than " + platform +
-                           " refused with a status other than " + statusText(android::OK) +
-                           ", as data.enforceInterface() refuses it (a service that reads the "
-                           "token by offset accepts it); " + joined(accepted)};
+    return judgeRefusals(got, platform + "; refused",
+                         "expected a request in a token layout other than " + platform +
+                                 " refused with a status other than " + statusText(android::OK) +
+                                 ", as data.enforceInterface() refuses it (a service that reads "
+                                 "the token by offset accepts it)");
 }
