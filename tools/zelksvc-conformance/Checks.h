@@ -29,7 +29,7 @@ CheckResult checkSetAppInfoEdges(ServiceLink& link);
 // floats.
 CheckResult checkTemperaturesShape(ServiceLink& link);
 
-// Both transactions with the token "Zelksvx": each refused with a status other than OK.
+// Both transactions with the token "Zelksvx": each refused by the service (judgeRefusals()).
 CheckResult checkBadToken(ServiceLink& link);
 
 // Codes the interface does not define, with a valid token: UNKNOWN_TRANSACTION.

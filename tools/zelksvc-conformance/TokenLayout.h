@@ -11,7 +11,7 @@
 // First, that this checker's own libbinder writes the token of the Android version it was built
 // for (on Android 14, the vendor header word 'VNDR'): otherwise every other check sends the wrong
 // bytes. Then the golden transaction 1 in the other version's layout, and on Android 14 with the
-// system header word 'SYST': each refused with a status other than OK.
+// system header word 'SYST': each refused by the service (judgeRefusals()).
 CheckResult checkTokenLayout(ServiceLink& link);
 
 #endif  // ZELK_TOOLS_CONFORMANCE_TOKEN_LAYOUT_H
