@@ -9,7 +9,8 @@
 #                      libutils, libbase, libpackagelistparser and the headers they need;
 #                      rootdir, for its etc/ld.config.txt)
 #   build-make         android-platform-build 1:10.0.0+r36 (Android 10's build/make: core/main.mk's
-#                      artifact path check, target/product/mainline_system.mk's path list)
+#                      artifact path check, core/envsetup.mk's partition folders and
+#                      target/product/mainline_system.mk's path list)
 #   tinyxml2           tinyxml2 9.0.0 (Debian's, for the conformance checker of the libc++ armhf
 #                      build, which cannot link Debian's libstdc++ build of it)
 #   android14          android-platform-tools 34.0.5 (Debian 13, Android 14: frameworks/native's
