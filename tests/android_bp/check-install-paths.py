@@ -22,7 +22,7 @@ import os
 import re
 import sys
 
-from install_paths import installed_files, modules, partition_folder
+from install_paths import finish, installed_files, modules, partition_folder
 
 # core/main.mk's check, the lines that this script reproduces.
 MAIN_MK_RULE = [
@@ -134,14 +134,8 @@ def main():
                 if os.path.dirname(device_path) not in paths:
                     problems.append(f'"{name}": {os.path.dirname(device_path)} is not in the '
                                     f"[{shape}] section's search paths ({' '.join(paths)})")
-    for problem in problems:
-        print(f"check-install-paths.py: {problem}", file=sys.stderr)
-    if problems:
-        sys.exit(1)
-    if checked == 0:
-        sys.exit("check-install-paths.py: Android.bp installs nothing")
-    print(f"check-install-paths.py: {checked} installed files outside mainline_system's paths "
-          "and where ld.config.txt runs and finds them")
-
+    finish("check-install-paths.py", problems, checked, "Android.bp installs nothing",
+           f"{checked} installed files outside mainline_system's paths and where ld.config.txt "
+           "runs and finds them")
 
 main()

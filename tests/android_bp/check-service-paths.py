@@ -15,7 +15,7 @@ import os
 import re
 import sys
 
-from install_paths import installed_files, modules
+from install_paths import finish, installed_files, modules
 
 EXEC_TYPE = "zelksvc_exec"
 # installed folder -> (the paths the binary has on a device, the file_contexts that labels it)
@@ -72,13 +72,7 @@ def main():
                 problems.append(f'"{name}": {file_contexts} labels {path} '
                                 f"{' and '.join(types) or 'not at all'}, not {EXEC_TYPE} alone")
         checked += 1
-    for problem in problems:
-        print(f"check-service-paths.py: {problem}", file=sys.stderr)
-    if problems:
-        sys.exit(1)
-    if checked == 0:
-        sys.exit("check-service-paths.py: no cc_binary in Android.bp has init_rc")
-    print(f"check-service-paths.py: {checked} services' .rc files and labels name their binaries")
-
+    finish("check-service-paths.py", problems, checked, "no cc_binary in Android.bp has init_rc",
+           f"{checked} services' .rc files and labels name their binaries")
 
 main()

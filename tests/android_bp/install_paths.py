@@ -3,6 +3,7 @@ output folder (out/target/product/NAME), as its TARGET_OUT_* folders place them:
 library in PARTITION/lib and PARTITION/lib64, a binary in PARTITION/bin, an init .rc file in
 PARTITION/etc/init. The partition comes from the module's partition property."""
 import os
+import sys
 
 from mini_soong.parser import soong
 from mini_soong.model import Module
@@ -47,3 +48,14 @@ def installed_files(module, copy_out=None):
     files += [(f"{root}/etc/init/{os.path.basename(rc)}", "rc")
               for rc in arguments.get("init_rc", [])]
     return files
+
+
+def finish(script, problems, checked, nothing_checked, passed):
+    """Ends a check: each problem on stderr and status 1; a check of nothing fails too."""
+    for problem in problems:
+        print(f"{script}: {problem}", file=sys.stderr)
+    if problems:
+        sys.exit(1)
+    if checked == 0:
+        sys.exit(f"{script}: {nothing_checked}")
+    print(f"{script}: {passed}")
