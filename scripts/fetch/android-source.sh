@@ -6,7 +6,11 @@
 #                      libbinderthreadstate, servicemanager)
 #   libselinux         android-platform-external-libselinux 10.0.0+r36 (libselinux, libsepol)
 #   system-core        android-platform-system-core 1:10.0.0+r36 (Debian 11: liblog, libcutils,
-#                      libutils, libbase, libpackagelistparser and the headers they need)
+#                      libutils, libbase, libpackagelistparser and the headers they need;
+#                      rootdir, for its etc/ld.config.txt)
+#   build-make         android-platform-build 1:10.0.0+r36 (Android 10's build/make: core/main.mk's
+#                      artifact path check, core/envsetup.mk's partition folders and
+#                      target/product/mainline_system.mk's path list)
 #   tinyxml2           tinyxml2 9.0.0 (Debian's, for the conformance checker of the libc++ armhf
 #                      build, which cannot link Debian's libstdc++ build of it)
 #   android14          android-platform-tools 34.0.5 (Debian 13, Android 14: frameworks/native's
@@ -30,6 +34,7 @@ declare -A PACKAGE=(
     [frameworks-native]=android-platform-frameworks-native
     [libselinux]=android-platform-external-libselinux
     [system-core]=android-platform-system-core
+    [build-make]=android-platform-build
     [tinyxml2]=tinyxml2
     [android14]=android-platform-tools
 )
@@ -37,6 +42,7 @@ declare -A VERSION=(
     [frameworks-native]=1:10.0.0+r36-1
     [libselinux]=10.0.0+r36-1
     [system-core]=1:10.0.0+r36-7
+    [build-make]=1:10.0.0+r36-1
     [tinyxml2]=9.0.0+dfsg-3.1
     [android14]=34.0.5-12
 )
@@ -46,6 +52,7 @@ declare -A SUITE=(
     [frameworks-native]=bookworm
     [libselinux]=bookworm
     [system-core]=bullseye
+    [build-make]=bookworm
     [tinyxml2]=bookworm
     [android14]=trixie
 )
@@ -58,7 +65,8 @@ declare -A FOLDER=(
 )
 declare -A MEMBERS=(
     [system-core]="include liblog libcutils libutils base libsystem libbacktrace/include
-                   libpackagelistparser libprocessgroup/include"
+                   libpackagelistparser libprocessgroup/include rootdir"
+    [build-make]="core/main.mk core/envsetup.mk target/product/mainline_system.mk"
     [tinyxml2]="tinyxml2.cpp tinyxml2.h LICENSE.txt"
     [android14]="frameworks/native/libs/binder frameworks/native/cmds/servicemanager
         frameworks/native/cmds/service system/libbase system/logging/liblog system/core/include
@@ -68,7 +76,7 @@ declare -A MEMBERS=(
 
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
-    names=(frameworks-native libselinux system-core tinyxml2 android14)
+    names=(frameworks-native libselinux system-core build-make tinyxml2 android14)
 fi
 
 # An unpack is marked by what it unpacked: the package, its version and suite, the folder and the

@@ -2,16 +2,17 @@
 # The device build description: Android.bp is formatted as bpfmt wants it, and Debian's
 # mini-soong turns it into a Makefile that builds libzelksvc.so and zelksvc-conformance here,
 # against the Debian platform, Debian's tinyxml2 and the libbinder.so that platform/ builds. The
-# library must have the ABI of the CMake build's; the checker must start and list its checks.
+# library must have the ABI of the CMake build's; the checker must start and list its checks; a
+# module that uses IZelksvc.h and lists only the library must compile with what Soong gives it.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$ROOT/scripts/lib/cmake.sh"
 scratch="$ROOT/build/device-soong"
 
 echo "--- bpfmt"
-diff_output="$(bpfmt -d "$ROOT/Android.bp")"
+diff_output="$(bpfmt -d "$ROOT/Android.bp" "$ROOT/tests/android_bp/consumer/Android.bp")"
 if [ -n "$diff_output" ]; then
-    echo "Android.bp is not formatted as bpfmt wants it:" >&2
+    echo "An Android.bp is not formatted as bpfmt wants it:" >&2
     echo "$diff_output" >&2
     exit 1
 fi
@@ -76,6 +77,21 @@ platform_flags=(
 make -C "$scratch" libzelksvc.so "${platform_flags[@]}" \
      LDFLAGS="-L. -Wl,--version-script=src/libzelksvc.map"
 make -C "$scratch" build "${platform_flags[@]}" LDFLAGS="-L."
+
+# A module that lists only libzelksvc gets the include folders that Android 10's Soong would give
+# it, each dependency's through its export_* properties alone (tests/android_bp/include-folders.py
+# computes them from Android.bp and the platform modules' exports, Android 10's own headers under
+# build/.cache), and nothing more: the -I flags below are all it sees. Compiled with clang, as a
+# device compiles it.
+consumers_bp="$ROOT/tests/android_bp/consumer/Android.bp"
+for consumer in zelksvc_consumer zelksvc_consumer.system; do
+    mapfile -t folders < <(/usr/bin/python3 "$ROOT/tests/android_bp/include-folders.py" \
+        "$ROOT/tests/android_bp/platform-exports.txt" "$ROOT/build/.cache" "$consumer" \
+        "$ROOT/Android.bp" "$consumers_bp")
+    echo "--- $consumer, with the include folders Soong gives it:" "${folders[@]#"$ROOT"/}"
+    clang++ -std=c++17 -O2 -Wall -Wextra -Werror -fno-exceptions -fno-rtti "${folders[@]/#/-I}" \
+        -c "$ROOT/tests/android_bp/consumer/ZelksvcConsumer.cpp" -o "$scratch/$consumer.o"
+done
 
 library="$(find "$scratch" -maxdepth 1 -type f -name 'libzelksvc.so.*' | head -n 1)"
 if [ -z "$library" ]; then

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Fails when an Android.bp uses a module type or a property that the allowlist does not name.
 
-    check-soong10.py ALLOWLIST ANDROID_BP
+    check-soong10.py ALLOWLIST ANDROID_BP...
 
 The allowlist (soong10-properties.txt) holds what Android 10's Soong has. Android.bp is parsed by
 Debian's mini-soong, the parser of the device stage; a map-valued property is checked as
@@ -42,11 +42,7 @@ def property_names(arguments, prefix=""):
             yield prefix + key
 
 
-def main():
-    if len(sys.argv) != 3:
-        sys.exit("usage: check-soong10.py ALLOWLIST ANDROID_BP")
-    allowlist, android_bp = sys.argv[1:]
-    allowed = read_allowlist(allowlist)
+def check(android_bp, allowlist, allowed):
     with open(android_bp, encoding="utf-8") as bp:
         parsed = soong.parseString(bp.read(), parseAll=True)
     problems = []
@@ -60,11 +56,21 @@ def main():
             if name not in allowed[module.name]:
                 problems.append(f'{label}: property "{name}" is not one that Android 10\'s '
                                 f"Soong gives {module.name} in {allowlist}")
+    return [f"{android_bp}: {problem}" for problem in problems]
+
+
+
+def main():
+    if len(sys.argv) < 3:
+        sys.exit("usage: check-soong10.py ALLOWLIST ANDROID_BP...")
+    allowed = read_allowlist(sys.argv[1])
+    problems = [problem for android_bp in sys.argv[2:]
+                for problem in check(android_bp, sys.argv[1], allowed)]
     for problem in problems:
-        print(f"{android_bp}: {problem}", file=sys.stderr)
+        print(problem, file=sys.stderr)
     if problems:
         sys.exit(1)
-    print(f"{android_bp}: every module type and property is Android 10's")
+    print(f"{' '.join(sys.argv[2:])}: every module type and property is Android 10's")
 
 
 main()

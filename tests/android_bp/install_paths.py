@@ -1,0 +1,61 @@
+"""Where Android 10's build installs each module of an Android.bp, relative to the product's
+output folder (out/target/product/NAME), as its TARGET_OUT_* folders place them: a shared
+library in PARTITION/lib and PARTITION/lib64, a binary in PARTITION/bin, an init .rc file in
+PARTITION/etc/init. The partition comes from the module's partition property."""
+import os
+import sys
+
+from mini_soong.parser import soong
+from mini_soong.model import Module
+
+# partition property -> the TARGET_COPY_OUT_* folder it installs in (core/envsetup.mk); none: system
+PARTITION_FOLDERS = [
+    ("vendor", "vendor"),
+    ("proprietary", "vendor"),
+    ("soc_specific", "vendor"),
+    ("device_specific", "odm"),
+    ("product_specific", "product"),
+    ("product_services_specific", "product_services"),
+]
+
+
+def modules(android_bp):
+    with open(android_bp, encoding="utf-8") as bp:
+        parsed = soong.parseString(bp.read(), parseAll=True)
+    return [m for m in parsed if isinstance(m, Module)]
+
+
+def partition_folder(arguments, copy_out):
+    """The folder under the product's output that the module installs in: copy_out maps the
+    default folder names above to the product's own (a product without a product partition
+    installs /product's modules in system/product)."""
+    for prop, folder in PARTITION_FOLDERS:
+        if arguments.get(prop):
+            return copy_out.get(folder, folder)
+    return copy_out.get("system", "system")
+
+
+def installed_files(module, copy_out=None):
+    """[(file, kind)], kind: "lib", "bin" or "rc"; nothing for a module that installs nothing."""
+    arguments, copy_out = module.arguments, copy_out or {}
+    stem = arguments.get("stem", arguments.get("name"))
+    root = partition_folder(arguments, copy_out)
+    files = []
+    if module.name == "cc_library_shared":
+        files += [(f"{root}/{lib}/{stem}.so", "lib") for lib in ("lib", "lib64")]
+    elif module.name == "cc_binary":
+        files.append((f"{root}/bin/{stem}", "bin"))
+    files += [(f"{root}/etc/init/{os.path.basename(rc)}", "rc")
+              for rc in arguments.get("init_rc", [])]
+    return files
+
+
+def finish(script, problems, checked, nothing_checked, passed):
+    """Ends a check: each problem on stderr and status 1; a check of nothing fails too."""
+    for problem in problems:
+        print(f"{script}: {problem}", file=sys.stderr)
+    if problems:
+        sys.exit(1)
+    if checked == 0:
+        sys.exit(f"{script}: {nothing_checked}")
+    print(f"{script}: {passed}")
