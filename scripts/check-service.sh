@@ -58,12 +58,13 @@ fi
 # The binary: an executable ELF file of the chosen architecture (its class and machine).
 [ -f "$binary" ] || usage "no file '$binary'"
 [ -x "$binary" ] || usage "'$binary' is not executable"
-read -ra header < <(od -An -tx1 -w20 -N20 "$binary")
+header=()
+read -ra header < <(od -An -tx1 -w20 -N20 "$binary") || true
 case "$arch" in
     x86_64) want_class=02 want_machine=3e word="64-bit x86-64" ;;
     armhf) want_class=01 want_machine=28 word="32-bit Arm" ;;
 esac
-if [ "${header[*]:0:4}" != "7f 45 4c 46" ]; then
+if [ ${#header[@]} -lt 20 ] || [ "${header[*]:0:4}" != "7f 45 4c 46" ]; then
     usage "'$binary' is not an ELF program"
 elif [ "${header[4]}" != "$want_class" ] || [ "${header[18]}" != "$want_machine" ]; then
     usage "'$binary' is not a $word program (--arch $arch)"

@@ -17,10 +17,15 @@ case "$shape" in
     system) device=/dev/binder manager=servicemanager ;;
     *) echo "check-in-vm.sh: $out/../CMakeCache.txt names no shape" >&2; exit 2 ;;
 esac
-[ -e "$device" ] || { echo "check-in-vm.sh: no $device here (run it in the binder VM)" >&2; exit 2; }
+[ -e "$device" ] ||
+    { echo "check-in-vm.sh: no $device here (run it in the binder VM)" >&2; exit 2; }
 
 pids=
-trap 'for pid in $pids; do kill "$pid" 2>/dev/null || true; done' EXIT
+# shellcheck disable=SC2317 # run by the trap
+stop_all() {
+    for pid in $pids; do kill "$pid" 2>/dev/null || true; done
+}
+trap stop_all EXIT
 selinux_sh="$(cd "$(dirname "$0")" && pwd -P)/../../vm/selinux.sh"
 policy="$(dirname "$out")/selinux"
 
@@ -47,7 +52,9 @@ ended() {
 # The service's output: its first 20 lines, each cut at 160 characters.
 show_log() {
     lines=$(wc -l < "$log")
-    echo "[check] the service's output ($lines lines$( [ "$lines" -le 20 ] || echo ', the first 20')):"
+    first=""
+    [ "$lines" -le 20 ] || first=", the first 20"
+    echo "[check] the service's output ($lines lines$first):"
     head -n 20 "$log" | cut -c 1-160
 }
 show_manager_log() {
