@@ -124,9 +124,11 @@ function(zelk_write_platform_package)
                    "${CMAKE_BINARY_DIR}/ZelkPlatformConfig.cmake" @ONLY)
     file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/ZelkPlatformTargets.cmake"
          CONTENT "# The libraries of ${CMAKE_BINARY_DIR}, by file.\n${_locations}")
+    # Any architecture's project may look: the config itself tells one of another to use the
+    # build's toolchain file.
     include(CMakePackageConfigHelpers)
     write_basic_package_version_file("${CMAKE_BINARY_DIR}/ZelkPlatformConfigVersion.cmake"
-        VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+        VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)
 endfunction()
 
 # The link dependencies $2 of target $4 with the build's targets named as the package names them

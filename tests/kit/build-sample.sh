@@ -27,15 +27,24 @@ for library in libbinder.so libzelksvc.so; do
 done
 echo "built $program (RUNPATH $runpath)"
 
+# Without the toolchain file, a project of the build machine and its g++: refused for its
+# architecture first, then for its C++ library.
 if [ -n "$toolchain" ]; then
     refused="$build/sample-service-without-toolchain"
+    arch=$(sed -n 's/^ZELK_ARCH:[A-Z]*=//p' "$build/CMakeCache.txt")
+    if [ "$arch" != x86_64 ]; then
+        reason="$build is built for $arch, this project for x86_64"
+    else
+        reason="$build is built with clang and libc++, this project with GNU"
+    fi
+    reason+=": configure with -DCMAKE_TOOLCHAIN_FILE=$toolchain"
     rm -rf "$refused"
-    if cmake -S "$sample" -B "$refused" "-DCMAKE_PREFIX_PATH=$build" > "$refused.log" 2>&1; then
+    if cmake -S "$sample" -B "$refused" "-DCMAKE_PREFIX_PATH=$build" -DCMAKE_CXX_COMPILER=g++ \
+            > "$refused.log" 2>&1; then
         fail "the sample configured without $toolchain"
     fi
     # CMake wraps the message at blanks.
-    tr -s '\n ' '  ' < "$refused.log" |
-        grep -qF -- "configure with -DCMAKE_TOOLCHAIN_FILE=$toolchain" ||
-        { cat "$refused.log"; fail "the refusal does not name $toolchain"; }
-    echo "refused without the toolchain file, naming it"
+    tr -s '\n ' '  ' < "$refused.log" | grep -qF -- "$reason" ||
+        { cat "$refused.log"; fail "the refusal does not say '$reason'"; }
+    echo "refused without the toolchain file: $reason"
 fi
