@@ -62,20 +62,27 @@ show_manager_log() {
     cut -c 1-160 "$manager_log"
 }
 
+# Seconds since the service started, to a hundredth (the guest's uptime).
+since_start() {
+    awk -v start="$start" '{ printf "%.2f", $1 - start }' /proc/uptime
+}
+
 # Until the manager finds "zelksvc" (the checker's registered check alone): 60 s at most. The
-# service's pid is looked at between lookups, each well within a second.
-start=$(date +%s)
-until sh "$selinux_sh" run zelk_test_host "$out/zelksvc-conformance" --check registered \
-        > /dev/null 2>&1; do
+# service's pid is looked at before each lookup, each well within a second.
+start=$(cut -d' ' -f1 /proc/uptime)
+while :; do
     if ended "$service_pid"; then
         status=0
         wait "$service_pid" || status=$?
-        echo "[check] the service died before it registered (exit status $status)" >&2
+        echo "[check] the service died before it registered (exit status $status," \
+             "seen $(since_start) s after its start)" >&2
         show_log
         show_manager_log
         exit 1
     fi
-    if [ $(($(date +%s) - start)) -ge 60 ]; then
+    sh "$selinux_sh" run zelk_test_host "$out/zelksvc-conformance" --check registered \
+        > /dev/null 2>&1 && break
+    if [ "$(since_start | cut -d. -f1)" -ge 60 ]; then
         echo "[check] the service did not register \"zelksvc\" within 60 s" >&2
         show_log
         show_manager_log
@@ -83,7 +90,7 @@ until sh "$selinux_sh" run zelk_test_host "$out/zelksvc-conformance" --check reg
     fi
     sleep 0.1
 done
-echo "[check] the service registered \"zelksvc\" ($(($(date +%s) - start)) s)"
+echo "[check] the service registered \"zelksvc\" (found $(since_start) s after its start)"
 
 echo "[check] zelksvc-conformance checks the service against the wire contract"
 # Android 14's libbinder warns of every transaction above 300 KB, which the robustness check
