@@ -11,7 +11,7 @@
 # __ANDROID_VNDK__ and the C++ runtime flags of the build's toolchain file (libc++).
 #
 # The build folder holds ZelkPlatformConfig.cmake (written at configure time) and
-# ZelkPlatformTargets.cmake (at generate time: the libraries' file names).
+# ZelkPlatformLocations.cmake (at generate time: the libraries' file names).
 
 # The package's targets: its name in the package, then the build's target.
 set(_zelk_package_targets
@@ -34,7 +34,7 @@ function(_zelk_package_real_target out target)
     endif()
 endfunction()
 
-# Writes ZelkPlatformConfig.cmake and ZelkPlatformTargets.cmake into the build folder.
+# Writes ZelkPlatformConfig.cmake and ZelkPlatformLocations.cmake into the build folder.
 function(zelk_write_platform_package)
     set(_names "")
     set(_map "")
@@ -122,7 +122,7 @@ function(zelk_write_platform_package)
     endif()
     configure_file("${PROJECT_SOURCE_DIR}/cmake/ZelkPlatformConfig.cmake.in"
                    "${CMAKE_BINARY_DIR}/ZelkPlatformConfig.cmake" @ONLY)
-    file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/ZelkPlatformTargets.cmake"
+    file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/ZelkPlatformLocations.cmake"
          CONTENT "# The libraries of ${CMAKE_BINARY_DIR}, by file.\n${_locations}")
     # Any architecture's project may look: the config itself tells one of another to use the
     # build's toolchain file.

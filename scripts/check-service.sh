@@ -70,10 +70,15 @@ elif [ "${header[4]}" != "$want_class" ] || [ "${header[18]}" != "$want_machine"
     usage "'$binary' is not a $word program (--arch $arch)"
 fi
 
+# The guest sees the binary's folder and the build by their physical paths, shared (the guest's
+# /tmp is its own: a binary there is seen only so).
+binary="$(cd "$(dirname "$binary")" && pwd -P)/$(basename "$binary")"
+
 # The build: a driver build folder of the same version, shape and architecture.
 source "$ROOT/scripts/lib/cmake.sh"
 if [ -n "$build" ]; then
     [ -f "$build/CMakeCache.txt" ] || usage "--build $build is no configured build folder"
+    build="$(cd "$build" && pwd -P)"
     for pair in ZELK_BINDER_TRANSPORT=driver ZELK_ANDROID_VERSION=$android \
                 ZELK_BINDER_SHAPE=$shape ZELK_ARCH=$arch; do
         value=$(zelk_cache_value "$build" "${pair%%=*}")
@@ -107,10 +112,7 @@ else
         { cat "$build/check-service-build.log"; exit 1; }
 fi
 
-# The guest sees the build and the binary's folder by their physical paths, shared (the guest's
-# /tmp is its own: a binary there is seen only so).
 build="$(cd "$build" && pwd -P)"
-binary="$(cd "$(dirname "$binary")" && pwd -P)/$(basename "$binary")"
 zelk_progress "booting the $arch binder VM: Android $android, the $shape shape"
 exec bash vm/run.sh --arch "$arch" --timeout 600 --share "$build" --share "$(dirname "$binary")" \
     -- sh tools/zelksvc-conformance/check-in-vm.sh "$build/out" "$binary" "${checker_args[@]}"
