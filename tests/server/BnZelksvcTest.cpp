@@ -31,8 +31,8 @@ using android::status_t;
 using android::String8;
 using zelktest::AppInfo;
 using zelktest::floatBits;
-using zelktest::goldenBytes;
 using zelktest::GoldenAppInfo;
+using zelktest::goldenBytes;
 
 // A writer's service: what it was called with, and the values it serves.
 class RecordingZelksvc : public BnZelksvc {
@@ -77,8 +77,7 @@ class Relay : public android::BBinder {
     explicit Relay(sp<IBinder> service) : mService(std::move(service)) {}
 
   protected:
-    status_t onTransact(uint32_t code, const Parcel& data, Parcel* reply,
-                        uint32_t flags) override {
+    status_t onTransact(uint32_t code, const Parcel& data, Parcel* reply, uint32_t flags) override {
         return mService->transact(code, data, reply, flags);
     }
 
@@ -115,16 +114,16 @@ TEST_F(BnZelksvcTest, GoldenRequestsReachSetAppInfoExactly) {
         Parcel reply;
         ASSERT_EQ(send(IZelksvc::SET_APP_INFO, goldenBytes(call.record), &reply), android::OK);
         EXPECT_EQ(reply.dataSize(), 0u) << "setAppInfo replies with no data";
-        EXPECT_EQ(service->calls(),
-                  (std::vector<AppInfo>{{static_cast<int32_t>(call.pid), call.pkg_name, call.ver}}));
+        const AppInfo sent{static_cast<int32_t>(call.pid), call.pkg_name, call.ver};
+        EXPECT_EQ(service->calls(), std::vector<AppInfo>{sent});
     }
 }
 
 TEST_F(BnZelksvcTest, GoldenTemperatureRequestGetsTheGoldenReply) {
     service->serve(zelktest::goldenTemperatures());
     Parcel reply;
-    ASSERT_EQ(send(IZelksvc::GET_TEMPERATURE_VALUES, goldenBytes(zelktest::kGoldenTemperatureRequest),
-                   &reply),
+    ASSERT_EQ(send(IZelksvc::GET_TEMPERATURE_VALUES,
+                   goldenBytes(zelktest::kGoldenTemperatureRequest), &reply),
               android::OK);
     EXPECT_EQ(zelktest::parcelBytes(reply), goldenBytes(zelktest::kGoldenTemperatureReply));
     EXPECT_EQ(service->temperatureCalls(), 1);
@@ -232,9 +231,9 @@ TEST_F(BnZelksvcTest, RefusedRequestsCallNothing) {
     };
     // Cut short anywhere: inside the token it is no token; after it, the fields are missing.
     for (size_t size = 0; size < golden.size(); ++size) {
+        const auto end = golden.begin() + static_cast<std::ptrdiff_t>(size);
         refusals.push_back({"cut to " + std::to_string(size) + " bytes", IZelksvc::SET_APP_INFO,
-                            std::vector<uint8_t>(golden.begin(),
-                                                 golden.begin() + static_cast<std::ptrdiff_t>(size)),
+                            std::vector<uint8_t>(golden.begin(), end),
                             size < token ? android::PERMISSION_DENIED : android::BAD_VALUE});
     }
     for (const Refusal& refusal : refusals) {
