@@ -26,7 +26,7 @@ class BnZelksvc : public android::BnInterface<IZelksvc> {
     //                      length that is negative or runs past the request's end)
     // Bytes after the last field are ignored, as the platform's Parcel readers do.
     android::status_t onTransact(uint32_t code, const android::Parcel& data, android::Parcel* reply,
-                                 uint32_t flags = 0) override;
+                                 uint32_t flags) override;
 };
 
 #endif  // ZELKSVC_SERVER_BN_ZELKSVC_H
