@@ -5,7 +5,6 @@
 #include <stdint.h>
 #include <string.h>
 
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -34,40 +33,24 @@ using zelktest::floatBits;
 using zelktest::GoldenAppInfo;
 using zelktest::goldenBytes;
 
-// A writer's service: what it was called with, and the values it serves.
+// A writer's service: what it was called with, and the values it serves. In process a
+// transaction runs on the caller's thread, so the test reads these as they are.
 class RecordingZelksvc : public BnZelksvc {
   public:
     void setAppInfo(unsigned int pid, String8 pkg_name, String8 ver) override {
-        std::lock_guard<std::mutex> lock(mMutex);
         // Every byte, an embedded NUL and what follows it too.
-        mCalls.push_back({static_cast<int32_t>(pid), std::string(pkg_name.c_str(), pkg_name.size()),
-                          std::string(ver.c_str(), ver.size())});
+        calls.push_back({static_cast<int32_t>(pid), std::string(pkg_name.c_str(), pkg_name.size()),
+                         std::string(ver.c_str(), ver.size())});
     }
 
     std::vector<float> getTemperatureValues() override {
-        std::lock_guard<std::mutex> lock(mMutex);
-        ++mTemperatureCalls;
-        return mTemperatures;
+        ++temperatureCalls;
+        return served;
     }
 
-    std::vector<AppInfo> calls() const {
-        std::lock_guard<std::mutex> lock(mMutex);
-        return mCalls;
-    }
-    int temperatureCalls() const {
-        std::lock_guard<std::mutex> lock(mMutex);
-        return mTemperatureCalls;
-    }
-    void serve(std::vector<float> values) {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mTemperatures = std::move(values);
-    }
-
-  private:
-    mutable std::mutex mMutex;
-    std::vector<AppInfo> mCalls;
-    int mTemperatureCalls = 0;
-    std::vector<float> mTemperatures;
+    std::vector<AppInfo> calls;
+    int temperatureCalls = 0;
+    std::vector<float> served;
 };
 
 // A binder of this process that is not the service itself, so that the library's asInterface()
@@ -115,18 +98,18 @@ TEST_F(BnZelksvcTest, GoldenRequestsReachSetAppInfoExactly) {
         ASSERT_EQ(send(IZelksvc::SET_APP_INFO, goldenBytes(call.record), &reply), android::OK);
         EXPECT_EQ(reply.dataSize(), 0u) << "setAppInfo replies with no data";
         const AppInfo sent{static_cast<int32_t>(call.pid), call.pkg_name, call.ver};
-        EXPECT_EQ(service->calls(), std::vector<AppInfo>{sent});
+        EXPECT_EQ(service->calls, std::vector<AppInfo>{sent});
     }
 }
 
 TEST_F(BnZelksvcTest, GoldenTemperatureRequestGetsTheGoldenReply) {
-    service->serve(zelktest::goldenTemperatures());
+    service->served = zelktest::goldenTemperatures();
     Parcel reply;
     ASSERT_EQ(send(IZelksvc::GET_TEMPERATURE_VALUES,
                    goldenBytes(zelktest::kGoldenTemperatureRequest), &reply),
               android::OK);
     EXPECT_EQ(zelktest::parcelBytes(reply), goldenBytes(zelktest::kGoldenTemperatureReply));
-    EXPECT_EQ(service->temperatureCalls(), 1);
+    EXPECT_EQ(service->temperatureCalls, 1);
 }
 
 // Through the library's proxy: what it encodes, BnZelksvc decodes, the awkward strings too.
@@ -145,11 +128,11 @@ TEST_F(BnZelksvcTest, TheLibrarysCallsRoundTrip) {
                           String8(call.pkg_name.data(), call.pkg_name.size()),
                           String8(call.ver.data(), call.ver.size()));
     }
-    EXPECT_EQ(service->calls(), calls);
+    EXPECT_EQ(service->calls, calls);
 
     const std::vector<std::vector<float>> servings{zelktest::goldenTemperatures(), {}, {-0.0f}};
     for (const std::vector<float>& values : servings) {
-        service->serve(values);
+        service->served = values;
         EXPECT_EQ(floatBits(proxy->getTemperatureValues()), floatBits(values));
     }
 }
@@ -167,7 +150,7 @@ TEST_F(BnZelksvcTest, TrailingBytesAreIgnored) {
     std::vector<uint8_t> bytes = goldenBytes(call.record);
     bytes.resize(bytes.size() + 16, 0xab);
     EXPECT_EQ(send(IZelksvc::SET_APP_INFO, bytes), android::OK);
-    EXPECT_EQ(service->calls(), (std::vector<AppInfo>{{77, "appone", "2.1"}}));
+    EXPECT_EQ(service->calls, (std::vector<AppInfo>{{77, "appone", "2.1"}}));
 }
 
 struct Refusal {
@@ -242,8 +225,8 @@ TEST_F(BnZelksvcTest, RefusedRequestsCallNothing) {
         EXPECT_EQ(send(refusal.code, refusal.bytes, &reply), refusal.status);
         EXPECT_EQ(reply.dataSize(), 0u);
     }
-    EXPECT_EQ(service->calls(), std::vector<AppInfo>{});
-    EXPECT_EQ(service->temperatureCalls(), 0);
+    EXPECT_EQ(service->calls, std::vector<AppInfo>{});
+    EXPECT_EQ(service->temperatureCalls, 0);
 }
 
 }  // namespace
