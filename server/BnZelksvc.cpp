@@ -26,8 +26,7 @@ status_t readField(const Parcel& data, String8* value) {
 
 }  // namespace
 
-status_t BnZelksvc::onTransact(uint32_t code, const Parcel& data, Parcel* reply,
-                               uint32_t flags) {
+status_t BnZelksvc::onTransact(uint32_t code, const Parcel& data, Parcel* reply, uint32_t flags) {
     switch (code) {
         case SET_APP_INFO: {
             if (!data.enforceInterface(IZelksvc::descriptor)) return android::PERMISSION_DENIED;

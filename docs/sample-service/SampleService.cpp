@@ -22,9 +22,10 @@ namespace {
 
 class SampleService : public BnZelksvc {
   public:
+    // In the checker's form, to set beside the call its report names (the strings as they are:
+    // a control byte or an embedded NUL shows as itself or cuts the line).
     void setAppInfo(unsigned int pid, android::String8 pkg_name, android::String8 ver) override {
-        printf("[sample] setAppInfo: pid %u, pkg_name \"%s\", ver \"%s\"\n", pid,
-               pkg_name.c_str(), ver.c_str());
+        printf("[sample] setAppInfo(%u, \"%s\", \"%s\")\n", pid, pkg_name.c_str(), ver.c_str());
         fflush(stdout);
     }
 

@@ -25,8 +25,8 @@ class BnZelksvc : public android::BnInterface<IZelksvc> {
     //   BAD_VALUE          a SET_APP_INFO request cut short or with a malformed field (a String8
     //                      length that is negative or runs past the request's end)
     // Bytes after the last field are ignored, as the platform's Parcel readers do.
-    android::status_t onTransact(uint32_t code, const android::Parcel& data,
-                                 android::Parcel* reply, uint32_t flags = 0) override;
+    android::status_t onTransact(uint32_t code, const android::Parcel& data, android::Parcel* reply,
+                                 uint32_t flags) override;
 };
 
 #endif  // ZELKSVC_SERVER_BN_ZELKSVC_H

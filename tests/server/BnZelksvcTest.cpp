@@ -5,7 +5,6 @@
 #include <stdint.h>
 #include <string.h>
 
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -31,43 +30,27 @@ using android::status_t;
 using android::String8;
 using zelktest::AppInfo;
 using zelktest::floatBits;
-using zelktest::goldenBytes;
 using zelktest::GoldenAppInfo;
+using zelktest::goldenBytes;
 
-// A writer's service: what it was called with, and the values it serves.
+// A writer's service: what it was called with, and the values it serves. In process a
+// transaction runs on the caller's thread, so the test reads these as they are.
 class RecordingZelksvc : public BnZelksvc {
   public:
     void setAppInfo(unsigned int pid, String8 pkg_name, String8 ver) override {
-        std::lock_guard<std::mutex> lock(mMutex);
         // Every byte, an embedded NUL and what follows it too.
-        mCalls.push_back({static_cast<int32_t>(pid), std::string(pkg_name.c_str(), pkg_name.size()),
-                          std::string(ver.c_str(), ver.size())});
+        calls.push_back({static_cast<int32_t>(pid), std::string(pkg_name.c_str(), pkg_name.size()),
+                         std::string(ver.c_str(), ver.size())});
     }
 
     std::vector<float> getTemperatureValues() override {
-        std::lock_guard<std::mutex> lock(mMutex);
-        ++mTemperatureCalls;
-        return mTemperatures;
+        ++temperatureCalls;
+        return served;
     }
 
-    std::vector<AppInfo> calls() const {
-        std::lock_guard<std::mutex> lock(mMutex);
-        return mCalls;
-    }
-    int temperatureCalls() const {
-        std::lock_guard<std::mutex> lock(mMutex);
-        return mTemperatureCalls;
-    }
-    void serve(std::vector<float> values) {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mTemperatures = std::move(values);
-    }
-
-  private:
-    mutable std::mutex mMutex;
-    std::vector<AppInfo> mCalls;
-    int mTemperatureCalls = 0;
-    std::vector<float> mTemperatures;
+    std::vector<AppInfo> calls;
+    int temperatureCalls = 0;
+    std::vector<float> served;
 };
 
 // A binder of this process that is not the service itself, so that the library's asInterface()
@@ -77,8 +60,7 @@ class Relay : public android::BBinder {
     explicit Relay(sp<IBinder> service) : mService(std::move(service)) {}
 
   protected:
-    status_t onTransact(uint32_t code, const Parcel& data, Parcel* reply,
-                        uint32_t flags) override {
+    status_t onTransact(uint32_t code, const Parcel& data, Parcel* reply, uint32_t flags) override {
         return mService->transact(code, data, reply, flags);
     }
 
@@ -115,19 +97,19 @@ TEST_F(BnZelksvcTest, GoldenRequestsReachSetAppInfoExactly) {
         Parcel reply;
         ASSERT_EQ(send(IZelksvc::SET_APP_INFO, goldenBytes(call.record), &reply), android::OK);
         EXPECT_EQ(reply.dataSize(), 0u) << "setAppInfo replies with no data";
-        EXPECT_EQ(service->calls(),
-                  (std::vector<AppInfo>{{static_cast<int32_t>(call.pid), call.pkg_name, call.ver}}));
+        const AppInfo sent{static_cast<int32_t>(call.pid), call.pkg_name, call.ver};
+        EXPECT_EQ(service->calls, std::vector<AppInfo>{sent});
     }
 }
 
 TEST_F(BnZelksvcTest, GoldenTemperatureRequestGetsTheGoldenReply) {
-    service->serve(zelktest::goldenTemperatures());
+    service->served = zelktest::goldenTemperatures();
     Parcel reply;
-    ASSERT_EQ(send(IZelksvc::GET_TEMPERATURE_VALUES, goldenBytes(zelktest::kGoldenTemperatureRequest),
-                   &reply),
+    ASSERT_EQ(send(IZelksvc::GET_TEMPERATURE_VALUES,
+                   goldenBytes(zelktest::kGoldenTemperatureRequest), &reply),
               android::OK);
     EXPECT_EQ(zelktest::parcelBytes(reply), goldenBytes(zelktest::kGoldenTemperatureReply));
-    EXPECT_EQ(service->temperatureCalls(), 1);
+    EXPECT_EQ(service->temperatureCalls, 1);
 }
 
 // Through the library's proxy: what it encodes, BnZelksvc decodes, the awkward strings too.
@@ -146,11 +128,11 @@ TEST_F(BnZelksvcTest, TheLibrarysCallsRoundTrip) {
                           String8(call.pkg_name.data(), call.pkg_name.size()),
                           String8(call.ver.data(), call.ver.size()));
     }
-    EXPECT_EQ(service->calls(), calls);
+    EXPECT_EQ(service->calls, calls);
 
     const std::vector<std::vector<float>> servings{zelktest::goldenTemperatures(), {}, {-0.0f}};
     for (const std::vector<float>& values : servings) {
-        service->serve(values);
+        service->served = values;
         EXPECT_EQ(floatBits(proxy->getTemperatureValues()), floatBits(values));
     }
 }
@@ -168,7 +150,7 @@ TEST_F(BnZelksvcTest, TrailingBytesAreIgnored) {
     std::vector<uint8_t> bytes = goldenBytes(call.record);
     bytes.resize(bytes.size() + 16, 0xab);
     EXPECT_EQ(send(IZelksvc::SET_APP_INFO, bytes), android::OK);
-    EXPECT_EQ(service->calls(), (std::vector<AppInfo>{{77, "appone", "2.1"}}));
+    EXPECT_EQ(service->calls, (std::vector<AppInfo>{{77, "appone", "2.1"}}));
 }
 
 struct Refusal {
@@ -232,9 +214,9 @@ TEST_F(BnZelksvcTest, RefusedRequestsCallNothing) {
     };
     // Cut short anywhere: inside the token it is no token; after it, the fields are missing.
     for (size_t size = 0; size < golden.size(); ++size) {
+        const auto end = golden.begin() + static_cast<std::ptrdiff_t>(size);
         refusals.push_back({"cut to " + std::to_string(size) + " bytes", IZelksvc::SET_APP_INFO,
-                            std::vector<uint8_t>(golden.begin(),
-                                                 golden.begin() + static_cast<std::ptrdiff_t>(size)),
+                            std::vector<uint8_t>(golden.begin(), end),
                             size < token ? android::PERMISSION_DENIED : android::BAD_VALUE});
     }
     for (const Refusal& refusal : refusals) {
@@ -243,8 +225,8 @@ TEST_F(BnZelksvcTest, RefusedRequestsCallNothing) {
         EXPECT_EQ(send(refusal.code, refusal.bytes, &reply), refusal.status);
         EXPECT_EQ(reply.dataSize(), 0u);
     }
-    EXPECT_EQ(service->calls(), std::vector<AppInfo>{});
-    EXPECT_EQ(service->temperatureCalls(), 0);
+    EXPECT_EQ(service->calls, std::vector<AppInfo>{});
+    EXPECT_EQ(service->temperatureCalls, 0);
 }
 
 }  // namespace
