@@ -22,6 +22,8 @@
 #include <utils/String16.h>
 #include <utils/String8.h>
 
+#include "ZelksvcWire.h"
+
 // Name under which the service is registered with the service manager.
 inline constexpr char kZelkServiceName[] = "zelksvc";
 
@@ -32,12 +34,12 @@ inline constexpr char kZelkServiceName[] = "zelksvc";
 // setAppInfo, getTemperatureValues, getInterfaceDescriptor.
 class IZelksvc : public android::IInterface {
   public:
-    // Transaction codes of the wire protocol.
+    // Transaction codes of the wire protocol (ZelksvcWire.h).
     enum {
         // Request: interface token, int32 pid, String8 package, String8 version. No reply.
-        SET_APP_INFO = android::IBinder::FIRST_CALL_TRANSACTION,
+        SET_APP_INFO = zelksvc_wire::kSetAppInfo,
         // Request: interface token. Reply: int32 count N, then N floats.
-        GET_TEMPERATURE_VALUES,
+        GET_TEMPERATURE_VALUES = zelksvc_wire::kGetTemperatureValues,
     };
 
     // Reports an application to the service. The pid travels as an int32 with the same bits.

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# clang-tidy over src/ and tools/, with the checks of .clang-tidy; fails on any finding.
+# clang-tidy over src/, server/ and tools/, with the checks of .clang-tidy; fails on any finding.
 #
 #   scripts/tidy.sh BUILD...
 #
 # Each BUILD is a clang build folder configured with CMAKE_EXPORT_COMPILE_COMMANDS=ON; every
-# source of src/ and tools/ in its compile_commands.json is checked with the flags that build
-# compiles it with, JOBS at a time (default nproc). Several folders check a source once in each,
-# which is how code built differently per transport (zelk-hint's in-process registry, the
+# source of src/, server/ and tools/ in its compile_commands.json is checked with the flags that
+# build compiles it with, JOBS at a time (default nproc). Several folders check a source once in
+# each, which is how code built differently per transport (zelk-hint's in-process registry, the
 # service and the checker on the driver only) is all seen.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -19,7 +19,7 @@ fi
 # ROOT as a regular expression: a checkout path may hold '.', '+' or the like.
 root_regex="$(printf '%s' "$ROOT" | sed 's/[][\.*^$+?(){}|]/\\&/g')"
 # Findings in the project's own headers count; the platform's headers are not ours to fix.
-header_filter="^$root_regex/(src|tools|include)/"
+header_filter="^$root_regex/(src|server|tools|include)/"
 # Android 10's Soong runs clang-tidy with these (build/soong cc/tidy.go): the analyzer's macro,
 # and no inlining of temporaries' destructors, which gave the analyzer false positives.
 tidy_args=(--quiet "--header-filter=$header_filter" --extra-arg-before=-D__clang_analyzer__
@@ -34,10 +34,11 @@ for build in "$@"; do
         exit 2
     fi
     mapfile -t sources < <(jq -r --arg root "$ROOT/" '.[].file
-        | select(startswith($root + "src/") or startswith($root + "tools/"))' "$database" |
+        | select(startswith($root + "src/") or startswith($root + "server/")
+                 or startswith($root + "tools/"))' "$database" |
         sort -u)
     if [ ${#sources[@]} = 0 ]; then
-        echo "tidy: $database names no source of src/ or tools/" >&2
+        echo "tidy: $database names no source of src/, server/ or tools/" >&2
         exit 2
     fi
     echo "--- clang-tidy: ${#sources[@]} sources as ${build#"$ROOT"/} compiles them"

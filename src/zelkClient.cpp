@@ -5,6 +5,7 @@
 #define LOG_TAG "zelksvc-client"
 
 #include "IZelksvc.h"
+#include "ZelksvcWire.h"
 
 #include <ctype.h>
 #include <limits.h>
@@ -94,6 +95,15 @@ const char* statusName(android::status_t status) {
     return "error";
 }
 
+// How each kind of request field is written; ZelksvcWire.h gives their order.
+android::status_t writeField(Parcel* data, int32_t value) {
+    return data->writeInt32(value);
+}
+
+android::status_t writeField(Parcel* data, const String8& value) {
+    return data->writeString8(value);
+}
+
 // The service name as the registry takes it, converted once instead of on every lookup.
 const String16& serviceName() {
     static const String16 name(kZelkServiceName);
@@ -115,9 +125,11 @@ class BpZelksvc : public android::BpInterface<IZelksvc> {
         Parcel data;
         Parcel reply;
         data.writeInterfaceToken(IZelksvc::descriptor);
-        data.writeInt32(static_cast<int32_t>(pid));
-        data.writeString8(pkg_name);
-        data.writeString8(ver);
+        // The pid's bits travel as an int32.
+        int32_t wirePid = static_cast<int32_t>(pid);
+        zelksvc_wire::forEachAppInfoField(wirePid, pkg_name, ver, [&data](const auto& field) {
+            return writeField(&data, field);
+        });
         tSetAppInfoStatus = remote()->transact(SET_APP_INFO, data, &reply, 0);
     }
 
@@ -151,7 +163,7 @@ class BpZelksvc : public android::BpInterface<IZelksvc> {
 // holder is the one the declaring macro chose: std::unique_ptr on Android 10, sp from Android 11.
 
 // The same definition as the platform's macro makes.
-const String16 IZelksvc::descriptor("Zelksvc");
+const String16 IZelksvc::descriptor(zelksvc_wire::kDescriptor);
 // decltype names the declared holder itself, so that the ABI's description sees that type.
 decltype(IZelksvc::default_impl) IZelksvc::default_impl;
 

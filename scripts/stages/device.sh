@@ -29,7 +29,7 @@ zelk_build_quietly device-platform
 echo "--- mini-soong: $scratch"
 rm -rf "$scratch"
 mkdir -p "$scratch"
-ln -s "$ROOT/Android.bp" "$ROOT/src" "$ROOT/include" "$ROOT/tools" "$scratch/"
+ln -s "$ROOT/Android.bp" "$ROOT/src" "$ROOT/include" "$ROOT/server" "$ROOT/tools" "$scratch/"
 mkdir -p "$scratch/tests"
 ln -s "$ROOT/tests/golden" "$scratch/tests/"
 # The flags below name folders through links here, relative to make's folder: make hands its
@@ -68,10 +68,12 @@ done
 # version script goes in through LDFLAGS. C++ is compiled as Soong compiles every device module:
 # without exceptions (its global cflags), and without RTTI, since no module here sets
 # `rtti: true` (build/soong cc/config/global.go, cc/compiler.go); a throw breaks this stage.
+# mini-soong hands a module the export_include_dirs of its shared_libs only: the service's
+# static libzelksvc_server gives its own here, as Soong would.
 platform_flags=(
     CC=g++
     CPPFLAGS="-isystem binder-include -isystem /usr/include/android -isystem properties-include \
-              -include memory -include limits"
+              -include memory -include limits -Iserver/include"
     CXXFLAGS="-std=c++17 -O2 -Werror -fno-exceptions -fno-rtti"
 )
 make -C "$scratch" libzelksvc.so "${platform_flags[@]}" \

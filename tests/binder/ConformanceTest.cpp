@@ -437,6 +437,57 @@ TEST_F(Conformance, AnUnwritableReportExitsWithTwo) {
             << run.output;
 }
 
+// The protocol has no echo: a service that misdecodes the strings passes every check, and only
+// comparing the call it printed with the call the checker's report names shows the fault.
+TEST_F(Conformance, WhatTheServiceDecodedComparedWithWhatTheCheckerSent) {
+    const struct {
+        const char* service;
+        std::vector<std::string> argv;
+        bool decodedAsSent;
+    } cases[] = {
+            {"zelksvc-service", {ZELK_SERVICE_PROGRAM}, true},
+            {"strings read as String16",
+             {ZELK_FAULTY_SERVICE_PROGRAM, "--fault", "strings-as-string16"},
+             false},
+    };
+    const std::string goldenPid = std::to_string(zelktest::kGoldenAppInfos[0].pid);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.service);
+        // Each service appends to the one output file: this one's lines start here.
+        const size_t outputStart = readFile(serviceOutput).size();
+        startProgram(c.argv);
+        const CheckerRun run = runChecker({"--check", "set-app-info"});
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        ASSERT_EQ(run.checks(), (std::vector<std::string>{"registered", "set-app-info"}));
+        // What the report says was sent: "setAppInfo(77, \"appone\", \"2.1\") got 0 (OK)".
+        const std::string& detail = run.verdicts[1].detail;
+        const size_t call = detail.find("setAppInfo(");
+        const size_t end = detail.find("\")", call);
+        ASSERT_NE(end, std::string::npos) << detail;
+        const std::string sent = detail.substr(call, end + 2 - call);
+        // What the service says it decoded: its one "[zelksvc] setAppInfo(...)" line.
+        std::vector<std::string> decoded;
+        const std::string output = readFile(serviceOutput).substr(outputStart);
+        std::istringstream lines(output);
+        const std::string prefix = "[zelksvc] ";
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind(prefix + "setAppInfo(", 0) == 0) {
+                decoded.push_back(line.substr(prefix.size()));
+            }
+        }
+        ASSERT_EQ(decoded.size(), 1u) << output;
+        printf("%-26s sent %s, decoded %s\n", c.service, sent.c_str(), decoded[0].c_str());
+        if (c.decodedAsSent) {
+            EXPECT_EQ(decoded[0], sent);
+        } else {
+            EXPECT_NE(decoded[0], sent);
+            // The pid before the strings arrived: the comparison points at the strings.
+            EXPECT_EQ(decoded[0].rfind("setAppInfo(" + goldenPid + ", ", 0), 0u) << decoded[0];
+        }
+        stopService();
+    }
+}
+
 // zelksvc-service refuses bad arguments before it opens the driver.
 TEST(ZelksvcServiceArguments, BadOnesExitWithTwo) {
     const struct {

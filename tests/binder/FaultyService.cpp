@@ -35,6 +35,12 @@
 //
 // The faults of the temperature reply's count and length come from zelksvc-service's own
 // --reply-count and --reply-cut.
+//
+// and a fault that no check sees, as the protocol has no echo; comparing what the service
+// printed that it decoded with what the checker's report says it sent shows it:
+//
+//   strings-as-string16         setAppInfo reads the package and the version with readString16,
+//                               the AIDL habit, and ignores that neither is one
 
 #include <stdio.h>
 #include <string.h>
@@ -82,6 +88,7 @@ enum class Fault {
     kAbortOnOneWay,
     kAbortLateOnOneWay,
     kDieOnLarge,
+    kStringsAsString16,
 };
 
 constexpr struct {
@@ -105,6 +112,7 @@ constexpr struct {
         {"abort-on-one-way", Fault::kAbortOnOneWay},
         {"abort-late-on-one-way", Fault::kAbortLateOnOneWay},
         {"die-on-large", Fault::kDieOnLarge},
+        {"strings-as-string16", Fault::kStringsAsString16},
 };
 
 constexpr size_t kLongPackageBytes = 4096;
@@ -124,7 +132,7 @@ constexpr int kCallsToDeath = 2;
 
 class FaultyService : public ZelkService {
   public:
-    explicit FaultyService(Fault fault) : ZelkService(stdout, quietOptions()), mFault(fault) {}
+    explicit FaultyService(Fault fault) : ZelkService(stdout, optionsFor(fault)), mFault(fault) {}
 
   protected:
     status_t onTransact(uint32_t code, const Parcel& data, Parcel* reply, uint32_t flags) override {
@@ -220,16 +228,31 @@ class FaultyService : public ZelkService {
             case Fault::kDieOnLarge:
                 if (data.dataSize() > kLargestRequest) crash("request over 128 KiB");
                 break;
+            case Fault::kStringsAsString16:
+                if (code == SET_APP_INFO) return onTransactReadingString16(data);
+                break;
         }
         return ZelkService::onTransact(code, data, reply, flags);
     }
 
   private:
-    static ZelkServiceOptions quietOptions() {
+    // Quiet, but for the fault that only what it prints shows.
+    static ZelkServiceOptions optionsFor(Fault fault) {
         ZelkServiceOptions options;
-        options.quiet = true;
+        options.quiet = fault != Fault::kStringsAsString16;
         options.temperatures = {36.5f, 41.25f};
         return options;
+    }
+
+    // The token checked and the pid read as they should be; the two String8 fields read as
+    // String16, whose errors the value-returning reader hides: every request still gets OK.
+    status_t onTransactReadingString16(const Parcel& data) {
+        if (!data.enforceInterface(IZelksvc::descriptor)) return android::PERMISSION_DENIED;
+        const int32_t pid = data.readInt32();
+        const String8 pkg_name(data.readString16());
+        const String8 ver(data.readString16());
+        setAppInfo(static_cast<unsigned int>(pid), pkg_name, ver);
+        return android::NO_ERROR;
     }
 
     // Reads past the token's three fields without comparing the descriptor.

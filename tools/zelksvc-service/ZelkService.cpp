@@ -13,34 +13,11 @@
 #include <log/log.h>
 #include <utils/String8.h>
 
+#include "VisibleText.h"
+
 using android::Parcel;
-// CHECK_INTERFACE names it unqualified, as code inside namespace android does.
-using android::PERMISSION_DENIED;
 using android::status_t;
 using android::String8;
-
-status_t BnZelksvc::onTransact(uint32_t code, const Parcel& data, Parcel* reply,
-                               uint32_t flags) {
-    switch (code) {
-        case SET_APP_INFO: {
-            CHECK_INTERFACE(IZelksvc, data, reply);
-            const int32_t pid = data.readInt32();
-            const String8 pkg_name = data.readString8();
-            const String8 ver = data.readString8();
-            setAppInfo(static_cast<unsigned int>(pid), pkg_name, ver);
-            return android::NO_ERROR;
-        }
-        case GET_TEMPERATURE_VALUES: {
-            CHECK_INTERFACE(IZelksvc, data, reply);
-            const std::vector<float> values = getTemperatureValues();
-            reply->writeInt32(static_cast<int32_t>(values.size()));
-            for (float value : values) reply->writeFloat(value);
-            return android::NO_ERROR;
-        }
-        default:
-            return BBinder::onTransact(code, data, reply, flags);
-    }
-}
 
 namespace {
 
@@ -58,6 +35,16 @@ std::string hexOf(const Parcel& data) {
 }
 
 }  // namespace
+
+// The call as zelksvc-conformance names what it sent, so that the two compare line for line.
+// Every byte of both strings is shown, an embedded NUL and bytes past it too.
+std::string setAppInfoText(unsigned int pid, const String8& pkg_name, const String8& ver) {
+    const auto quoted = [](const String8& text) {
+        return "\"" + visibleText(std::string(text.c_str(), text.size())) + "\"";
+    };
+    return "setAppInfo(" + std::to_string(pid) + ", " + quoted(pkg_name) + ", " + quoted(ver) +
+           ")";
+}
 
 thread_local std::string ZelkService::tRequestHex;
 
@@ -114,8 +101,7 @@ void ZelkService::setAppInfo(unsigned int pid, String8 pkg_name, String8 ver) {
     if (mOptions.quiet && mRecordFd < 0) return;
     std::lock_guard<std::mutex> lock(mLock);
     if (!mOptions.quiet) {
-        fprintf(mOut, "[zelksvc] setAppInfo: pid %d, pkg_name \"%s\", ver \"%s\"\n",
-                static_cast<int>(pid), pkg_name.c_str(), ver.c_str());
+        fprintf(mOut, "[zelksvc] %s\n", setAppInfoText(pid, pkg_name, ver).c_str());
         fflush(mOut);
     }
     if (mRecordFd < 0) return;

@@ -1,5 +1,5 @@
-// The "zelksvc" service as a vendor writes one against the public header: a BnInterface that
-// checks the interface token, decodes both transactions and answers them.
+// The reference "zelksvc" service, built on BnZelksvc as a vendor writes one: it prints what it
+// decoded, and plays a slow, dying or hostile service on request.
 
 #ifndef ZELK_TOOLS_ZELK_SERVICE_H
 #define ZELK_TOOLS_ZELK_SERVICE_H
@@ -12,15 +12,10 @@
 #include <string>
 #include <vector>
 
-#include <binder/IInterface.h>
+#include <binder/Parcel.h>
+#include <utils/String8.h>
 
-#include "IZelksvc.h"
-
-class BnZelksvc : public android::BnInterface<IZelksvc> {
-  protected:
-    android::status_t onTransact(uint32_t code, const android::Parcel& data,
-                                 android::Parcel* reply, uint32_t flags) override;
-};
+#include "BnZelksvc.h"
 
 struct ZelkServiceOptions {
     std::vector<float> temperatures;
@@ -39,6 +34,10 @@ struct ZelkServiceOptions {
     std::optional<int32_t> replyCount;
     size_t replyCut = 0;
 };
+
+// setAppInfo(pid, "pkg_name", "ver") with the strings' bytes as the checker quotes them.
+std::string setAppInfoText(unsigned int pid, const android::String8& pkg_name,
+                           const android::String8& ver);
 
 class ZelkService : public BnZelksvc {
   public:
