@@ -6,7 +6,8 @@
 #                      libbinderthreadstate, servicemanager)
 #   libselinux         android-platform-external-libselinux 10.0.0+r36 (libselinux, libsepol)
 #   system-core        android-platform-system-core 1:10.0.0+r36 (Debian 11: liblog, libcutils,
-#                      libutils, libbase, libpackagelistparser and the headers they need)
+#                      libutils, libbase, libpackagelistparser and the headers they need; init,
+#                      property_service and rootdir for the property loading of the binder VM)
 #   tinyxml2           tinyxml2 9.0.0 (Debian's, for the conformance checker of the libc++ armhf
 #                      build, which cannot link Debian's libstdc++ build of it)
 #   android14          android-platform-tools 34.0.5 (Debian 13, Android 14: frameworks/native's
@@ -58,7 +59,7 @@ declare -A FOLDER=(
 )
 declare -A MEMBERS=(
     [system-core]="include liblog libcutils libutils base libsystem libbacktrace/include
-                   libpackagelistparser libprocessgroup/include"
+                   libpackagelistparser libprocessgroup/include init property_service rootdir"
     [tinyxml2]="tinyxml2.cpp tinyxml2.h LICENSE.txt"
     [android14]="frameworks/native/libs/binder frameworks/native/cmds/servicemanager
         frameworks/native/cmds/service system/libbase system/logging/liblog system/core/include
