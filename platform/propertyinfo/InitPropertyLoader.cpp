@@ -105,7 +105,7 @@ int SelinuxLogCallback(int type, const char* fmt, ...) {
     va_end(ap);
     if (length <= 0) return 0;
     if (buf[strlen(buf) - 1] == '\n') buf[strlen(buf) - 1] = '\0';
-    android::base::StderrLogger(android::base::MAIN, severity, "selinux", nullptr, 0, buf);
+    android::base::StderrLogger(android::base::MAIN, severity, "selinux", __FILE__, __LINE__, buf);
     return 0;
 }
 
