@@ -3,15 +3,17 @@
 # the services' .rc files in one way, then runs one check, which must fail saying the expected
 # thing, or pass when nothing was changed.
 #
-#   checks-test.sh SOURCE_DIR
+#   checks-test.sh SOURCE_DIR [LD_CONFIG]   (LD_CONFIG: Android 10's ld.config.txt, whose copy
+#                                          the linker check's cases change; none: no such cases)
 set -euo pipefail
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-source_dir="${1:?usage: checks-test.sh SOURCE_DIR}"
+source_dir="${1:?usage: checks-test.sh SOURCE_DIR [LD_CONFIG]}" ld_config_file="${2:-}"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 soong10=(/usr/bin/python3 "$HERE/check-soong10.py" "$HERE/soong10-properties.txt" Android.bp)
 service_paths=(/usr/bin/python3 "$HERE/check-service-paths.py" .)
+ld_config=(/usr/bin/python3 "$HERE/check-ld-config.py" . ld.config.txt)
 
 failures=0 cases=0
 # expect NAME CHECK CHANGE STDERR: CHANGE runs in a fresh copy (and must change it, unless STDERR
@@ -25,6 +27,7 @@ expect() {
     mkdir -p "$dir/tools"
     cp -R "$source_dir/Android.bp" "$source_dir/sepolicy" "$dir/"
     cp -R "$source_dir/tools/zelksvc-service" "$dir/tools/"
+    [ -z "$ld_config_file" ] || cp "$ld_config_file" "$dir/ld.config.txt"
     cp -R "$dir" "$scratch/before"
     (cd "$dir" && eval "$change")
     if [ -n "$expected" ] && diff -r -q "$scratch/before" "$dir" > /dev/null; then
@@ -72,6 +75,18 @@ expect "rc path" service_paths \
 expect "module off its partition" service_paths \
     "sed -i '/name: \"zelksvc-service\",/,/^}/{/vendor: true,/d}' Android.bp" \
     'starts service zelksvc as /vendor/bin/zelksvc-service, but the module installs /system/bin'
+
+# The linker's search paths: a library installed in a subfolder, and a partition's library folder
+# taken out of its section's search paths.
+if [ -n "$ld_config_file" ]; then
+    expect "intact" ld_config true ""
+    expect "library in a subfolder" ld_config \
+        "sed -i '/name: \"libzelksvc\",/a\\    relative_install_path: \"hw\",' Android.bp" \
+        'zelksvc-service in /vendor/bin ([vendor]) cannot load libzelksvc from /vendor/lib/hw'
+    expect "search path gone" ld_config \
+        "sed -i '/^namespace.default.search.paths  = \/system\/\${LIB}\$/d' ld.config.txt" \
+        'zelksvc-service.system in /system/bin ([system]) cannot load libzelksvc.system'
+fi
 
 [ "$failures" = 0 ] || { echo "checks-test.sh: $failures of $cases failed"; exit 1; }
 echo "checks-test.sh: $cases cases as expected"
