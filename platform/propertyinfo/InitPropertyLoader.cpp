@@ -41,13 +41,9 @@
 
 using android::base::ReadFileToString;
 using android::base::StartsWith;
-using android::base::StringPrintf;
 using android::base::WriteStringToFile;
 using android::init::CheckType;
-using android::properties::BuildTrie;
-using android::properties::ParsePropertyInfoFile;
-using android::properties::PropertyInfoAreaFile;
-using android::properties::PropertyInfoEntry;
+namespace propinfo = android::properties;
 
 namespace {
 
@@ -66,7 +62,7 @@ constexpr int kApiLevelQ = 29;
 constexpr size_t kPropValueMax = 92;  // bionic's PROP_VALUE_MAX
 constexpr char kPropertyInfoPath[] = "/dev/__properties__/property_info";
 
-PropertyInfoAreaFile gPropertyInfoArea;
+propinfo::PropertyInfoAreaFile gPropertyInfoArea;
 
 struct PropertyAuditData {
     const char* name;
@@ -118,14 +114,14 @@ int SelinuxAuditCallback(void* data, security_class_t /*cls*/, char* buf, size_t
 }
 
 bool LoadPropertyInfoFromFile(const std::string& filename,
-                              std::vector<PropertyInfoEntry>* property_infos) {
+                              std::vector<propinfo::PropertyInfoEntry>* property_infos) {
     std::string contents;
     if (!ReadFileToString(filename, &contents)) {
         PLOG(ERROR) << "Could not read properties from '" << filename << "'";
         return false;
     }
     std::vector<std::string> errors;
-    ParsePropertyInfoFile(contents, property_infos, &errors);
+    propinfo::ParsePropertyInfoFile(contents, property_infos, &errors);
     for (const auto& error : errors) {
         LOG(ERROR) << "Could not read line from '" << filename << "': " << error;
     }
@@ -134,14 +130,15 @@ bool LoadPropertyInfoFromFile(const std::string& filename,
 
 // CreateSerializedPropertyInfo, the split-policy paths, then property_init's load of the result.
 bool CreateSerializedPropertyInfo() {
-    std::vector<PropertyInfoEntry> property_infos;
+    std::vector<propinfo::PropertyInfoEntry> property_infos;
     if (!LoadPropertyInfoFromFile("/system/etc/selinux/plat_property_contexts", &property_infos)) {
         return false;
     }
     LoadPropertyInfoFromFile("/vendor/etc/selinux/vendor_property_contexts", &property_infos);
     std::string serialized;
     std::string error;
-    if (!BuildTrie(property_infos, "u:object_r:default_prop:s0", "string", &serialized, &error)) {
+    if (!propinfo::BuildTrie(property_infos, "u:object_r:default_prop:s0", "string", &serialized,
+                             &error)) {
         LOG(ERROR) << "Unable to serialize property contexts: " << error;
         return false;
     }
@@ -176,8 +173,9 @@ bool CheckPermissions(const std::string& name, const std::string& value,
         return false;
     }
     if (type == nullptr || !CheckType(type, value)) {
-        *error = StringPrintf("Property type check failed, value doesn't match expected type '%s'",
-                              (type ?: "(null)"));
+        *error = android::base::StringPrintf(
+                "Property type check failed, value doesn't match expected type '%s'",
+                (type ?: "(null)"));
         return false;
     }
     return true;
