@@ -101,7 +101,8 @@ int SelinuxLogCallback(int type, const char* fmt, ...) {
     va_end(ap);
     if (length <= 0) return 0;
     if (buf[strlen(buf) - 1] == '\n') buf[strlen(buf) - 1] = '\0';
-    android::base::StderrLogger(android::base::MAIN, severity, "selinux", __FILE__, __LINE__, buf);
+    android::base::StderrLogger(android::base::MAIN, severity, "selinux",
+                                android::base::Basename(__FILE__).c_str(), __LINE__, buf);
     return 0;
 }
 
