@@ -64,6 +64,7 @@ constexpr char kPropertyInfoPath[] = "/dev/__properties__/property_info";
 
 propinfo::PropertyInfoAreaFile gPropertyInfoArea;
 
+// What init hands selinux_check_access for its audit callback (see main).
 struct PropertyAuditData {
     const char* name;
     pid_t pid;
@@ -103,14 +104,6 @@ int SelinuxLogCallback(int type, const char* fmt, ...) {
     if (buf[strlen(buf) - 1] == '\n') buf[strlen(buf) - 1] = '\0';
     android::base::StderrLogger(android::base::MAIN, severity, "selinux",
                                 android::base::Basename(__FILE__).c_str(), __LINE__, buf);
-    return 0;
-}
-
-// init's SelinuxAuditCallback: a denial names the property and the setter.
-int SelinuxAuditCallback(void* data, security_class_t /*cls*/, char* buf, size_t len) {
-    const auto* audit = static_cast<const PropertyAuditData*>(data);
-    if (audit == nullptr || audit->name == nullptr) return 0;
-    snprintf(buf, len, "property=%s pid=%d uid=0 gid=0", audit->name, audit->pid);
     return 0;
 }
 
@@ -279,8 +272,8 @@ int main(int argc, char** argv) {
     selinux_callback cb;
     cb.func_log = SelinuxLogCallback;
     selinux_set_callback(SELINUX_CB_LOG, cb);
-    cb.func_audit = SelinuxAuditCallback;
-    selinux_set_callback(SELINUX_CB_AUDIT, cb);
+    // (init installs its audit callback, which names the property in a denial, only when its
+    // property service starts, after the boot property files are loaded)
     if (!CreateSerializedPropertyInfo()) {
         LOG(ERROR) << "Failed to load serialized property info file";
         return 1;

@@ -282,9 +282,8 @@ bad-value $policy yes $type_refusal
 EOF
 # libselinux's denial of the missing set, as init logs it (the kernel does not see it).
 case=no-set
-expect_line "$scratch/no-set.init.log" "avc:  denied  { set }" "property=ro.vendor.zelk.enable" \
-    "scontext=u:r:vendor_init:s0" "tcontext=u:object_r:vendor_zelk_prop:s0" \
-    "tclass=property_service" "permissive=0"
+expect_line "$scratch/no-set.init.log" "avc:  denied  { set }" "scontext=u:r:vendor_init:s0" \
+    "tcontext=u:object_r:vendor_zelk_prop:s0" "tclass=property_service" "permissive=0"
 rm -f /vendor/build.prop
 
 # Under the full policy: a domain without the server attribute cannot register "zelksvc", nor
