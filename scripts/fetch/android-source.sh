@@ -6,8 +6,9 @@
 #                      libbinderthreadstate, servicemanager)
 #   libselinux         android-platform-external-libselinux 10.0.0+r36 (libselinux, libsepol)
 #   system-core        android-platform-system-core 1:10.0.0+r36 (Debian 11: liblog, libcutils,
-#                      libutils, libbase, libpackagelistparser and the headers they need; init,
-#                      property_service and rootdir for the property loading of the binder VM)
+#                      libutils, libbase, libpackagelistparser and the headers they need; init
+#                      and property_service for the binder VM's property loading, rootdir for
+#                      ld.config.txt)
 #   tinyxml2           tinyxml2 9.0.0 (Debian's, for the conformance checker of the libc++ armhf
 #                      build, which cannot link Debian's libstdc++ build of it)
 #   android14          android-platform-tools 34.0.5 (Debian 13, Android 14: frameworks/native's
