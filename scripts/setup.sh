@@ -58,6 +58,8 @@ VM_PACKAGES=(
     m4
     checkpolicy
     setools
+    # Android 10's property_info_checker, which checks property_contexts against that policy.
+    libsepol-dev
 )
 
 # The 32-bit Arm cross build, run under qemu-user, and the Android.bp tools.

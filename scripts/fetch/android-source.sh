@@ -6,8 +6,9 @@
 #                      libbinderthreadstate, servicemanager)
 #   libselinux         android-platform-external-libselinux 10.0.0+r36 (libselinux, libsepol)
 #   system-core        android-platform-system-core 1:10.0.0+r36 (Debian 11: liblog, libcutils,
-#                      libutils, libbase, libpackagelistparser and the headers they need;
-#                      rootdir, for its etc/ld.config.txt)
+#                      libutils, libbase, libpackagelistparser and the headers they need; init
+#                      and property_service for the binder VM's property loading, rootdir for
+#                      ld.config.txt)
 #   build-make         android-platform-build 1:10.0.0+r36 (Android 10's build/make: core/main.mk's
 #                      artifact path check, core/envsetup.mk's partition folders and
 #                      target/product/mainline_system.mk's path list)
@@ -65,7 +66,7 @@ declare -A FOLDER=(
 )
 declare -A MEMBERS=(
     [system-core]="include liblog libcutils libutils base libsystem libbacktrace/include
-                   libpackagelistparser libprocessgroup/include rootdir"
+                   libpackagelistparser libprocessgroup/include init property_service rootdir"
     [build-make]="core/main.mk core/envsetup.mk target/product/mainline_system.mk"
     [tinyxml2]="tinyxml2.cpp tinyxml2.h LICENSE.txt"
     [android14]="frameworks/native/libs/binder frameworks/native/cmds/servicemanager

@@ -129,7 +129,7 @@ def main():
                     problems.append(f'"{name}": ld.config.txt gives {device_path} the section '
                                     f"{section or 'of no dir.* line'}, not {shape}")
             elif kind == "lib":
-                lib = os.path.basename(os.path.dirname(path))
+                lib = "lib64" if "/lib64" in device_path else "lib"
                 paths = [p.replace("${LIB}", lib) for p in search.get(shape, [])]
                 if os.path.dirname(device_path) not in paths:
                     problems.append(f'"{name}": {os.path.dirname(device_path)} is not in the '

@@ -111,6 +111,9 @@ expect "product in system/product" install_paths_folded as-is \
 expect "service on product_services" install_paths \
     "sed -i '/name: \"zelksvc-service.system\",/,/^}/s/product_/&services_/' Android.bp" \
     'gives /product_services/bin/zelksvc-service the section of no dir.* line, not system'
+expect "library in a subfolder" install_paths \
+    "sed -i '/name: \"libzelksvc\",/a\\    relative_install_path: \"hw\",' Android.bp" \
+    "\"libzelksvc\": /vendor/lib/hw is not in the [vendor] section's search paths"
 expect "vendor shape on odm" install_paths \
     "sed -i 's/^    vendor: true,/    device_specific: true,/' Android.bp" ""
 

@@ -1,7 +1,8 @@
 """Where Android 10's build installs each module of an Android.bp, relative to the product's
 output folder (out/target/product/NAME), as its TARGET_OUT_* folders place them: a shared
 library in PARTITION/lib and PARTITION/lib64, a binary in PARTITION/bin, an init .rc file in
-PARTITION/etc/init. The partition comes from the module's partition property."""
+PARTITION/etc/init, each under its relative_install_path. The partition comes from the module's
+partition property."""
 import os
 import sys
 
@@ -40,11 +41,13 @@ def installed_files(module, copy_out=None):
     arguments, copy_out = module.arguments, copy_out or {}
     stem = arguments.get("stem", arguments.get("name"))
     root = partition_folder(arguments, copy_out)
+    sub = "".join(f"/{arguments['relative_install_path']}"
+                  for _ in [0] if arguments.get("relative_install_path"))
     files = []
     if module.name == "cc_library_shared":
-        files += [(f"{root}/{lib}/{stem}.so", "lib") for lib in ("lib", "lib64")]
+        files += [(f"{root}/{lib}{sub}/{stem}.so", "lib") for lib in ("lib", "lib64")]
     elif module.name == "cc_binary":
-        files.append((f"{root}/bin/{stem}", "bin"))
+        files.append((f"{root}/bin{sub}/{stem}", "bin"))
     files += [(f"{root}/etc/init/{os.path.basename(rc)}", "rc")
               for rc in arguments.get("init_rc", [])]
     return files

@@ -16,6 +16,14 @@ endfunction()
 zelk_on_host_test(host.built 60 bash "${CMAKE_CURRENT_SOURCE_DIR}/check-build.sh" "${_build}"
                   ${ZELK_ARCH} ${ZELK_BINDER_SHAPE})
 
+# Android 10's property_info_checker over the VM's merged property_contexts and its compiled
+# policy, as Android's build runs it (built for the build machine: not in a cross build).
+if(TARGET property_info_checker)
+    zelk_on_host_test(host.property_info 60 bash
+                      "${CMAKE_CURRENT_SOURCE_DIR}/sepolicy/check-property-info.sh"
+                      "$<TARGET_FILE:property_info_checker>" "${_build}/selinux")
+endif()
+
 # The VM runner's own checks, once per architecture: on the vendor shape's leg.
 if(ZELK_BINDER_SHAPE STREQUAL "vendor" AND NOT ZELK_SANITIZE)
     zelk_on_host_test(host.vm_runner 900 bash "${_root}/tests/vm/vm_runner_test.sh"

@@ -8,9 +8,11 @@
 # In the binder VM, under tests/binder/run-in-vm.sh (policy enforced, the shape's manager up), as
 # the hint host's test domain: each case loads the policy less one rule in place of the full one
 # (no new boot), starts zelksvc-service in its domain and a hint from zelk-hint, and checks the
-# hint's result, the library's line and the denial. The full policy is loaded again at the end,
-# and when the run is interrupted or ended (INT, TERM), which the last case checks. Outside an
-# enforcing VM it exits 77, ctest's skip. Busybox applets only, for the 32-bit Arm guest.
+# hint's result, the library's line and the denial. The switch's cases set it as Android's init
+# does, from /vendor/build.prop, in place of the hint host's own --enable. The full policy is
+# loaded again at the end, and when the run is interrupted or ended (INT, TERM), which the last
+# case checks. Outside an enforcing VM it exits 77, ctest's skip. Busybox applets only, for the
+# 32-bit Arm guest.
 #
 #   selinux-rules.sh BUILD VM_SELINUX_SH
 set -eu
@@ -234,6 +236,55 @@ case "$shape" in
             "tcontext=u:r:servicemanager:s0" "tclass=binder" ;;
 esac
 stop_service
+
+# The switch as a device sets it: a line of /vendor/build.prop, which init loads in vendor_init's
+# context. init-property-loader (platform/propertyinfo) plays init: it runs as init, checks each
+# line with libselinux against the loaded policy, logs a refused line as init logs it, and writes
+# what it accepts to the property store that the hint host then reads (ZELK_HOST_PROPERTIES;
+# zelk-hint sets nothing itself here). Each row: the case, the policy loaded, the value in
+# build.prop, and the end of init's refusal line (none: the switch is set, the hint delivered).
+store="$scratch/property-store"
+refused_line="Do not have permissions to set 'ro.vendor.zelk.enable' to"
+type_refusal="Property type check failed, value doesn't match expected type 'bool'"
+while read -r case_name case_policy value refusal; do
+    begin "$case_name" "$case_policy"
+    mkdir -p /vendor
+    printf '%s\n' "# the vendor partition's build properties" "ro.vendor.zelk.enable=$value" \
+        > /vendor/build.prop
+    rm -f "$store" "$scratch/$case.record"
+    run_logged "$scratch/$case.init.log" init "$out/init-property-loader" "$store"
+    [ "$status" = 0 ] || fail "init-property-loader ended with status $status"
+    start_service zelksvc --record "$scratch/$case.record"
+    hint_log="$scratch/$case.hint.log"
+    ZELK_HOST_PROPERTIES="$store" "$out/zelk-hint" --no-service "$info" > "$hint_log" 2>&1 ||
+        fail "zelk-hint ended with status $?"
+    # -1 either way: delivered, or the switch off; the service's record tells which.
+    expect_line "$hint_log" "perf_hint_zelk(\"$info\") = -1"
+    if [ "$refusal" = none ]; then
+        expect_line "$store" "ro.vendor.zelk.enable=$value"
+        expect_line "$scratch/$case.record" "pid=4242"
+        if grep -F "$refused_line" "$scratch/$case.init.log"; then
+            fail "init refused the switch"
+        fi
+    else
+        expect_line "$scratch/$case.init.log" \
+            "$refused_line '$value' in property file '/vendor/build.prop': $refusal"
+        if grep -q "ro.vendor.zelk.enable" "$store"; then fail "the switch reached the store"; fi
+        if grep -q "pid=" "$scratch/$case.record" 2>/dev/null; then
+            fail "the hint reached the service"
+        fi
+    fi
+    stop_service
+done <<EOF
+switch-set $policy true none
+no-set $policy.no-set true SELinux permission check failed
+bad-value $policy yes $type_refusal
+EOF
+# libselinux's denial of the missing set, as init logs it (the kernel does not see it).
+case=no-set
+expect_line "$scratch/no-set.init.log" "avc:  denied  { set }" "scontext=u:r:vendor_init:s0" \
+    "tcontext=u:object_r:vendor_zelk_prop:s0" "tclass=property_service" "permissive=0"
+rm -f /vendor/build.prop
 
 # Under the full policy: a domain without the server attribute cannot register "zelksvc", nor
 # take it over from the real service, whose hints keep arriving.

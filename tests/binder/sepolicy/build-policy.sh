@@ -12,7 +12,10 @@
 #   sepolicy                 the binary policy that vm/selinux.sh loads
 #   sepolicy.CASE            the same less one rule of ours, for binder.selinux (CASE below)
 #   policy.conf              the joined source of the full policy
-#   root/...                 files laid over the guest's root: the managers' contexts files
+#   root/...                 files laid over the guest's root: the managers' contexts files,
+#                            and property_contexts where init reads them (plat_, the test base's
+#                            platform lines; vendor_, the switch's)
+#   property_contexts        the two merged, for property_info_checker
 #   dev_contexts             the binder device nodes and their labels
 #
 # It fails when a name is used across the split policy's line (each half compiled alone), and
@@ -60,6 +63,7 @@ declare -A CASES=(
     [no-call]="binder_call(zelksvc_client, zelksvc_server)"
     [no-add]="add_service(zelksvc_server, zelksvc_service)"
     [no-binder-use]="$host_binder"
+    [no-set]="set_prop(vendor_init, vendor_zelk_prop)"
 )
 # And the test base's lines that a case takes out with it. Without its binder the vendor host is
 # a vendor domain as on a device: no /dev/binder either (the violator that binder.faults' own
@@ -178,6 +182,10 @@ case "$shape" in
         ;;
 esac
 cp "$HERE/dev_contexts" "$tmp/dev_contexts"
+mkdir -p "$tmp/root/vendor/etc/selinux"
+cp "$HERE/property_contexts" "$selinux/plat_property_contexts"
+cp "$top/vendor-switch/property_contexts" "$tmp/root/vendor/etc/selinux/vendor_property_contexts"
+cat "$HERE/property_contexts" "$top/vendor-switch/property_contexts" > "$tmp/property_contexts"
 
 rm -f "$tmp"/policy.*.conf
 rm -rf "$out/root"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The switch's rule, checked in the compiled policy (no property service runs in the binder VM):
-# property_contexts maps exactly the property that the library reads to one type, the host
-# attribute may read that type's property file, and no rule grants more on it.
+# The switch's rules, checked in the compiled policy: property_contexts maps exactly the property
+# that the library reads to one type, the host attribute may read that type's property file,
+# vendor_init may set it (Android 10's set_prop: the set and the read), and no rule grants more on
+# it. (binder.selinux shows what each rule does in the VM.)
 #
 #   check-property.sh SWITCH_DIR POLICY LIBRARY_SOURCE
 set -euo pipefail
@@ -24,8 +25,11 @@ if grep -v '^#' "$switch_dir/property_contexts" | awk '{ print $1 }' | grep -v -
 fi
 type=$(echo "${entry[1]}" | cut -d: -f3)
 
-rules=$(sesearch -A -t "$type" "$policy")
-expected="allow zelksvc_client $type:file { getattr map open read };"
-[ "$rules" = "$expected" ] ||
-    fail "the rules on $type are not the host attribute's read alone:"$'\n'"$rules"
-echo "check-property.sh: $property is $type, which zelksvc_client (only) may read"
+rules=$(sesearch -A -t "$type" "$policy" | LC_ALL=C sort)
+expected="allow vendor_init $type:file { getattr map open read };
+allow vendor_init $type:property_service set;
+allow zelksvc_client $type:file { getattr map open read };"
+[ "$rules" = "$expected" ] || fail "the rules on $type are not the host attribute's read and" \
+    "vendor_init's set alone:"$'\n'"$rules"
+echo "check-property.sh: $property is $type, which zelksvc_client may read and vendor_init set" \
+    "(no other rule)"

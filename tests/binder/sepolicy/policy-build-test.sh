@@ -64,6 +64,16 @@ expect "the intruder's rule with a syntax slip" system \
 expect "no switch property" vendor \
     "sed -i '/^ro.vendor.zelk.enable/d' sepolicy/vendor-switch/property_contexts" \
     "property_contexts does not name ro.vendor.zelk.enable"
+# The switch's rules are the host's read and vendor_init's set, no fewer and no more.
+only_rules="are not the host attribute's read and vendor_init's set alone"
+expect "set_prop without the set" vendor \
+    "sed -i '/^allow \$1 \$2:property_service set;\$/d' base/te_macros" "$only_rules"
+expect "the host may set the switch too" system \
+    "echo 'set_prop(zelksvc_client, vendor_zelk_prop)' >> sepolicy/vendor-switch/property.te" \
+    "$only_rules"
+expect "every domain may read the switch" vendor \
+    "echo 'get_prop(domain, vendor_zelk_prop)' >> sepolicy/vendor-switch/property.te" \
+    "$only_rules"
 
 [ "$failures" = 0 ] || { echo "policy-build-test.sh: $failures of $cases failed"; exit 1; }
 echo "policy-build-test.sh: $cases cases as expected"
