@@ -41,6 +41,8 @@ TEST(ParseTemperatureList, FiniteFloatsOnly) {
             {"1,abc", TemperatureListFault::kNotANumber, {1.0f}, "abc"},
             {"", TemperatureListFault::kNotANumber, {}, ""},
             {"1,", TemperatureListFault::kNotANumber, {1.0f}, ""},
+            {"1, 2", TemperatureListFault::kNotANumber, {1.0f}, " 2"},
+            {"1 ,2", TemperatureListFault::kNotANumber, {}, "1 "},
             {"1e40", TemperatureListFault::kNotFinite, {}, "1e40"},
             {"1,-1e39", TemperatureListFault::kNotFinite, {1.0f}, "-1e39"},
             {"3.5e38", TemperatureListFault::kNotFinite, {}, "3.5e38"},

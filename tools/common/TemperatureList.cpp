@@ -1,5 +1,6 @@
 #include "TemperatureList.h"
 
+#include <ctype.h>
 #include <float.h>
 #include <math.h>
 #include <stdio.h>
@@ -18,7 +19,10 @@ TemperatureListFault parseTemperatureList(const std::string& list, std::vector<f
         if (item != nullptr) *item = text;
         char* end = nullptr;
         const float value = strtof(text.c_str(), &end);
-        if (text.empty() || *end != '\0') return TemperatureListFault::kNotANumber;
+        // strtof would skip leading blanks: they are refused, as trailing ones are.
+        if (text.empty() || isspace(static_cast<unsigned char>(text[0])) || *end != '\0') {
+            return TemperatureListFault::kNotANumber;
+        }
         // strtof turns a value beyond float's range into inf; one too small for it becomes the
         // nearest float (0 or a denormal), which is what it says.
         if (!isfinite(value)) return TemperatureListFault::kNotFinite;
