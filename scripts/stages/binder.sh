@@ -111,14 +111,15 @@ start_leg() {
 }
 
 # Side by side: a line for each running leg, from its log's last progress line ("--- ") or
-# ctest line; a ticker (TICK_PID, a sleep) that the wait below also waits for says when.
+# ctest line, the VM's included (which ctest -V prefixes with the host's entry's number, "12: ");
+# a ticker (TICK_PID, a sleep) that the wait below also waits for says when.
 report_seconds="${ZELK_LEG_REPORT_SECONDS:-30}"
 TICK_PID=""
 report_legs() {
     local pid line
     for pid in "${!LEG_OF[@]}"; do
-        line=$(grep -E '^(--- | *Start +[0-9]+: | *[0-9]+/[0-9]+ Test)' \
-                   "$LOGS/binder-${LEG_OF[$pid]}.log" | tail -n 1 | sed 's/^ *//') || true
+        line=$(grep -E '^(--- |([0-9]+: )? *(Start +[0-9]+: |[0-9]+/[0-9]+ Test ))' \
+                   "$LOGS/binder-${LEG_OF[$pid]}.log" | tail -n 1 | tr -s ' ') || true
         echo "--- binder leg ${LEG_OF[$pid]}, $(($(date +%s) - START[$pid])) s: ${line:-starting}"
     done
 }

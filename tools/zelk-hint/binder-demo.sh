@@ -55,7 +55,7 @@ end_all() {
 trap end_all EXIT
 
 # Hundredths of a second since boot: wall time, which a loop of sleeps under TCG is not.
-now() { read -r up _ < /proc/uptime; echo "${up%.*}${up#*.}"; }
+now() { read -r up _ < /proc/uptime; echo $((${up%.*} * 100 + 1${up#*.} - 100)); }
 
 selinux_sh="$(cd "$(dirname "$0")" && pwd -P)/../../vm/selinux.sh"
 # Run as sh "$selinux_sh": the path stays one word, and $! of a run in the background is the
