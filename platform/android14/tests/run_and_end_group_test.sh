@@ -20,8 +20,8 @@ gone() { # PID
     return 1
 }
 
-# Each case: the status the command ends with, and the command (after which it is run
-# left behind a sleep, whose pid it wrote).
+# Each case: the status expected, and the command, which runs once a sleep has been left behind
+# in the background (its pid in $work/left).
 while IFS='|' read -r expected command; do
     rm -f "$work/left"
     status=0
