@@ -94,7 +94,7 @@ help() {
 
 # Sets the demo options' variables and hint_args, zelk-hint's arguments in their order.
 parse_options() {
-    local entry words form arg name values value message given=() others
+    local entry words form arg name values value message given=() others verb
     for entry in "${DEMO_OPTIONS[@]}"; do
         read -ra words <<<"${entry%%:*}"
         name="opt_${words[0]#--}"
@@ -161,9 +161,9 @@ parse_options() {
     others=()
     for arg in "${given[@]}"; do [ "$arg" = --preset ] || others+=("$arg"); done
     if [ -n "$opt_preset" ] && [ ${#others[@]} -gt 0 ]; then
-        words="goes"
-        [ ${#others[@]} = 1 ] || words="go"
-        usage "--preset names the whole build: ${others[*]} $words without it"
+        verb="goes"
+        [ ${#others[@]} = 1 ] || verb="go"
+        usage "--preset names the whole build: ${others[*]} $verb without it"
     fi
     for arg in "${given[@]}"; do
         case "$arg" in

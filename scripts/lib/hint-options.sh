@@ -6,6 +6,7 @@
 
 # The smallest value that strtof turns into inf, 2^128 - 2^103 (FLT_MAX and half its last
 # place, which rounds to even, up), as 0.DIGITS x BASE^EXPONENT: in decimal and in binary.
+# shellcheck disable=SC2034 # both read by name, in zelk_below_float_limit
 ZELK_FLOAT_LIMIT_10="340282356779733661637539395458142568448 39"
 ZELK_FLOAT_LIMIT_2="1111111111111111111111111 128"
 

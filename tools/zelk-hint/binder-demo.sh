@@ -42,9 +42,10 @@ for arg in "$@"; do
     previous=$arg
 done
 
-pids= manager_pid=
+pids='' manager_pid=''
 # The manager first, and once it has ended the rest: a manager that outlived the service would
 # log its death ("service 'zelksvc' died").
+# shellcheck disable=SC2317 # run by the trap
 end_all() {
     if [ -n "$manager_pid" ]; then
         kill "$manager_pid" 2>/dev/null || true
