@@ -42,9 +42,11 @@ DEMO_OPTIONS=(
     "--android 10|14: the Android platform built from its source (14: the vendor shape only)"
     "--preset NAME: the build is configure preset NAME (a demo-* of CMakePresets.json) instead"
 )
-# zelk-hint's options, a trailing '=' on those that take a value: checked here, so that a wrong
-# one is found before the build; zelk-hint checks their values.
+# zelk-hint's options, a trailing '=' on those that take a value: checked here, their values by
+# zelk-hint's rules (scripts/lib/hint-options.sh), so that a wrong one is found before the build.
 HINT_OPTIONS=(--enable --property= --no-service --temperatures= --library=)
+# shellcheck source=scripts/lib/hint-options.sh
+source "$ROOT/scripts/lib/hint-options.sh"
 
 # The demo's builds: the configure presets named demo-*. Read with grep: the demo checks its
 # options before set-up, when python may not be installed yet.
@@ -92,7 +94,7 @@ help() {
 
 # Sets the demo options' variables and hint_args, zelk-hint's arguments in their order.
 parse_options() {
-    local entry words form arg name values given=()
+    local entry words form arg name values value message given=() others verb
     for entry in "${DEMO_OPTIONS[@]}"; do
         read -ra words <<<"${entry%%:*}"
         name="opt_${words[0]#--}"
@@ -138,24 +140,36 @@ parse_options() {
             # Its value is in the same word (--property=K=V) or the next, whatever that looks
             # like (--temperatures -0,1).
             hint_args+=("$arg")
-            if [[ "$arg" != *=* ]]; then
+            if [[ "$arg" == *=* ]]; then
+                value="${arg#*=}"
+            else
                 [ $# -gt 0 ] || usage "option '$arg' needs a value"
+                value="$1"
                 hint_args+=("$1")
                 shift
             fi
+            message=$(zelk_hint_value_error "${arg%%=*}" "$value")
+            [ -z "$message" ] || usage "$message"
         elif [[ " ${HINT_OPTIONS[*]} " == *" $arg "* ]]; then
             hint_args+=("$arg")
         else
             usage "unknown option '$arg'"
         fi
     done
+    # --preset first, and all that go without it at once: it leaves no place to the demo's
+    # other options, --binder included.
+    others=()
+    for arg in "${given[@]}"; do [ "$arg" = --preset ] || others+=("$arg"); done
+    if [ -n "$opt_preset" ] && [ ${#others[@]} -gt 0 ]; then
+        verb="goes"
+        [ ${#others[@]} = 1 ] || verb="go"
+        usage "--preset names the whole build: ${others[*]} $verb without it"
+    fi
     for arg in "${given[@]}"; do
         case "$arg" in
             --binder | --android | --preset) ;;
             *) [ "$opt_binder" = yes ] || usage "$arg needs --binder" ;;
         esac
-        [ "$arg" = --preset ] || [ -z "$opt_preset" ] ||
-            usage "--preset names the whole build: $arg goes without it"
     done
     if [ "$opt_android" = 14 ] && [ "$opt_shape" = system ]; then
         usage "--shape system is not built on Android 14 (its servicemanager needs libvintf)"

@@ -76,28 +76,27 @@ ARMHF_PACKAGES=(
     mini-soong
 )
 
-install_packages() {
-    local missing
-    missing=$(missing_packages "$@")
-    if [ -n "$missing" ]; then
-        zelk_progress "set-up: installing $(wc -w <<< "$missing") packages: ${missing//$'\n'/ }"
-        # shellcheck disable=SC2086
-        DEBIAN_FRONTEND=noninteractive zelk_apt_get install -y --no-install-recommends $missing
-    fi
+# A fetch that finds its files in place downloads nothing. One that downloads does it from apt's
+# lists as they are; should that fail (lists older than the archive), once more on fresh ones.
+fetch() { # SCRIPT [ARG]...
+    bash "$@" && return 0
+    [ "$ZELK_APT_LISTS_UPDATED" = 0 ] || return 1
+    zelk_progress "set-up: ${1#"$ROOT"/} failed on apt's lists as they were: again on fresh ones"
+    update_apt_lists
+    bash "$@"
 }
 
-zelk_progress "set-up: updating apt's package lists, then installing what is missing"
+zelk_progress "set-up: installing what is missing"
 if ! dpkg --print-foreign-architectures | grep -qx armhf; then
     $SUDO dpkg --add-architecture armhf
 fi
-zelk_apt_get update -qq
-install_packages "${NATIVE_PACKAGES[@]}"
-install_packages "${ARMHF_PACKAGES[@]}"
-install_packages "${VM_PACKAGES[@]}"
+install_missing_packages "${NATIVE_PACKAGES[@]}"
+install_missing_packages "${ARMHF_PACKAGES[@]}"
+install_missing_packages "${VM_PACKAGES[@]}"
 # The armhf build's libc++, extracted: it cannot be installed beside the amd64 one. (Its
 # system/core is built from source: Debian's armhf android-lib* packages use libstdc++.)
-bash "$ROOT/scripts/fetch/libcxx-armhf.sh"
-bash "$ROOT/scripts/fetch/android-source.sh"
-bash "$ROOT/vm/fetch.sh" --arch x86_64
-bash "$ROOT/vm/fetch.sh" --arch armhf
+fetch "$ROOT/scripts/fetch/libcxx-armhf.sh"
+fetch "$ROOT/scripts/fetch/android-source.sh"
+fetch "$ROOT/vm/fetch.sh" --arch x86_64
+fetch "$ROOT/vm/fetch.sh" --arch armhf
 zelk_progress "set-up: done"

@@ -20,8 +20,10 @@
 #   scripts/stages/binder.sh LEG...    the named legs
 #
 # Each leg writes build/test-logs/binder-LEG.log; one at a time, its log streams as it is
-# written; side by side, each log is printed whole when its leg ends. The stage fails when a leg
-# fails, and names it. Interrupted (INT or TERM), it ends every leg's processes, qemu included.
+# written; side by side, each log is printed whole when its leg ends, and every 30 s
+# (ZELK_LEG_REPORT_SECONDS) a line a running leg says how it is doing: the last progress or test
+# line of its log. The stage fails when a leg fails, and names it. Interrupted (INT or TERM), it
+# ends every leg's processes, qemu included.
 #
 # ZELK_JOBS: legs at once (default one per 2 of nproc's cores: an x86-64 VM's 2 CPUs, an Arm VM's
 # one, and the builds, which run at the legs' start; so one at a time on 2 cores; and no more
@@ -76,6 +78,7 @@ echo "--- binder legs: ${legs[*]}; $at_once at once, $leg_jobs build jobs each"
 declare -A LEG_OF=() START=()
 stop_legs() {
     local pid tries=0
+    if [ -n "${TICK_PID:-}" ]; then kill "$TICK_PID" 2>/dev/null || true; fi
     [ ${#LEG_OF[@]} -gt 0 ] || return 0
     for pid in "${!LEG_OF[@]}"; do kill -TERM -- "-$pid" 2>/dev/null || true; done
     for pid in "${!LEG_OF[@]}"; do
@@ -107,6 +110,20 @@ start_leg() {
     fi
 }
 
+# Side by side: a line for each running leg, from its log's last progress line ("--- ") or
+# ctest line, the VM's included (which ctest -V prefixes with the host's entry's number, "12: ");
+# a ticker (TICK_PID, a sleep) that the wait below also waits for says when.
+report_seconds="${ZELK_LEG_REPORT_SECONDS:-30}"
+TICK_PID=""
+report_legs() {
+    local pid line
+    for pid in "${!LEG_OF[@]}"; do
+        line=$(grep -E '^(--- |([0-9]+: )? *(Start +[0-9]+: |[0-9]+/[0-9]+ Test ))' \
+                   "$LOGS/binder-${LEG_OF[$pid]}.log" | tail -n 1 | tr -s ' ') || true
+        echo "--- binder leg ${LEG_OF[$pid]}, $(($(date +%s) - START[$pid])) s: ${line:-starting}"
+    done
+}
+
 failed=() summary=()
 next=0
 while [ "$next" -lt ${#legs[@]} ] || [ ${#LEG_OF[@]} -gt 0 ]; do
@@ -114,8 +131,17 @@ while [ "$next" -lt ${#legs[@]} ] || [ ${#LEG_OF[@]} -gt 0 ]; do
         start_leg "${legs[next]}"
         next=$((next + 1))
     done
+    if [ "$at_once" -gt 1 ] && [ -z "$TICK_PID" ]; then
+        sleep "$report_seconds" &
+        TICK_PID=$!
+    fi
     status=0
-    wait -n -p pid "${!LEG_OF[@]}" || status=$?
+    wait -n -p pid "${!LEG_OF[@]}" $TICK_PID || status=$?
+    if [ -n "$TICK_PID" ] && [ "$pid" = "$TICK_PID" ]; then
+        TICK_PID=""
+        report_legs
+        continue
+    fi
     leg=${LEG_OF[$pid]}
     seconds=$(($(date +%s) - START[$pid]))
     unset "LEG_OF[$pid]"

@@ -54,8 +54,12 @@ while read -r lock seconds bound expected; do
     case "$expected" in
         quiet) ok=$([ -z "$said" ] && [ "$arguments" = "-o DPkg::Lock::Timeout=$bound update -qq" ] &&
                     echo 1) || true ;;
-        *) ok=$([ "$found" = "$expected" ] && [[ "$said" == *"held by $locker python3"* ]] &&
-                [[ "$arguments" == "-o DPkg::Lock::Timeout="*" update -qq" ]] && echo 1) || true ;;
+        # A bound that ran out still leaves apt a positive one: 0 would fail at once, -1 (what
+        # the bound less the time waited comes to) would wait for ever.
+        *) timeout=$(sed -n 's/^-o DPkg::Lock::Timeout=\([0-9]*\) update -qq$/\1/p' \
+                         <<< "$arguments")
+           ok=$([ "$found" = "$expected" ] && [[ "$said" == *"held by $locker python3"* ]] &&
+                [ "${timeout:-0}" -ge 1 ] && echo 1) || true ;;
     esac
     report "$lock held ${seconds}s, waiting at most ${bound}s: the holder $expected" "${ok:-0}" \
         "     said: $said

@@ -48,6 +48,7 @@ zelk_build_and_test() {
             echo "$BASHPID" >> "$PIDS"
             wait ;;
         "fail-$1") echo "leg $1 failing"; return 3 ;;
+        slow) echo "--- building build/$1: 50%"; sleep 2.5; echo "leg $1 passing" ;;
         *) echo "leg $1 passing" ;;
     esac
 }
@@ -77,6 +78,24 @@ for jobs in 1 2; do
     report "a failed leg fails the stage, named ($jobs at once)" \
         "$([[ "$out" == *"failed legs: leg-x"* ]] && [[ "$out" == *"leg leg-x failing"* ]] &&
            [[ "$out" == *"leg-arm passed"* ]] && [ "$status" = 1 ] && echo yes)" \
+        "     status $status: $out"
+done
+
+# Side by side, the stage says how each running leg is doing, a line a leg per period (here 1 s)
+# with its log's last progress line; one at a time, the log itself streams instead.
+for jobs in 2 1; do
+    ZELK_JOBS=$jobs ZELK_LEG_REPORT_SECONDS=1 run_stage slow
+    ok=yes
+    for leg in leg-x leg-arm; do
+        lines=$(grep -c "^--- binder leg $leg, [0-9]* s: --- building build/$leg: 50%$" <<< "$out" ||
+                true)
+        if [ "$jobs" = 2 ]; then
+            [ "$lines" -ge 1 ] && [ "$lines" -le 3 ] || ok=no
+        else
+            [ "$lines" = 0 ] || ok=no
+        fi
+    done
+    report "how each leg is doing, $jobs at once" "$([ "$status" = 0 ] && echo $ok)" \
         "     status $status: $out"
 done
 

@@ -17,7 +17,7 @@ cp "$ROOT/scripts/demo.sh" "$CHECKOUT/scripts/"
 cp "$ROOT/CMakePresets.json" "$CHECKOUT/"
 cp "$ROOT/tools/zelk-hint/usage.txt" "$CHECKOUT/tools/zelk-hint/"
 cp "$ROOT/scripts/lib/cmake.sh" "$ROOT/scripts/lib/progress.sh" "$ROOT/scripts/lib/presets.sh" \
-    "$CHECKOUT/scripts/lib/"
+    "$ROOT/scripts/lib/hint-options.sh" "$CHECKOUT/scripts/lib/"
 ln -s "$CHECKOUT" "$WORK/link"
 CALLS="$WORK/calls"
 export CALLS
@@ -94,10 +94,20 @@ bad "--shape needs --binder" --shape system
 bad "--shape takes vendor or system, not 'core'" --binder --shape core
 bad "option '--temperatures' needs a value" --binder --temperatures
 bad "option '--property' needs a value" --enable --property
+# zelk-hint's values, by its rules (tests/tools/hint_value_rules_test.sh holds them to it).
+bad "'--temperatures' wants numbers separated by commas, got '1,abc'" --temperatures 1,abc
+bad "'--temperatures' wants finite values within float's range" --binder --temperatures=1,1e40
+bad "'--temperatures' wants finite values within float's range" --temperatures nan a/b/1/2
+bad "'--property' wants KEY=VALUE, got 'noequals'" --enable --property noequals
+bad "'--property' wants KEY=VALUE, got '=v'" --property==v
 bad "--preset takes one of demo-inprocess demo-driver " --preset driver
 bad "--preset takes one of demo-inprocess demo-driver " --preset
 bad "--preset names the whole build: --binder goes without it" --preset demo-driver --binder
 bad "--preset names the whole build: --binder goes without it" --binder --preset demo-driver
+bad "--preset names the whole build: --arch goes without it" --preset demo-driver --arch armhf
+bad "--preset names the whole build: --arch goes without it" --arch armhf --preset demo-driver
+bad "--preset names the whole build: --shape --binder go without it" --preset demo-driver \
+    --shape system --binder
 
 # --help (or -h, wherever it stands before --) prints the demo's options and zelk-hint's, and
 # nothing else runs.

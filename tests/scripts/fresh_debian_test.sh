@@ -135,17 +135,35 @@ start_waiting_run() { # DIR [UNREAPED]
     cat "$WORK/$1.err" >&2
 }
 
-# A live run is left alone by the next; once killed (SIGKILL: no clean-up of its own), the next
-# run or --remove ends and removes it.
+# What a live run has: its mounts and processes, its owner file and the number of its files
+# (its mounts' files not counted: the host's /dev and /sys).
+live_run() { # DIR
+    local run
+    leftovers "$1" | grep -c '^mount\|^process' || true
+    for run in "$1"/run.*; do
+        cat "$run/owner" 2> /dev/null || echo "no owner file"
+        find "$run" -xdev | wc -l
+    done
+}
+
+# A live run is left alone by the next and by --remove; once killed (SIGKILL: no clean-up of its
+# own), the next run or --remove ends and removes it.
 for after in "a later run:true" "--remove:--remove"; do
     name=${after%%:*} dir="killed${after##*:}"
     start_waiting_run "$dir" unreaped
-    live_before=$(leftovers "$WORK/$dir" | grep -c '^mount\|^process' || true)
-    fresh "$WORK/$dir" true > /dev/null || true
-    live_after=$(leftovers "$WORK/$dir" | grep -c '^mount\|^process' || true)
+    live_before=$(live_run "$WORK/$dir")
+    status=0
+    fresh "$WORK/$dir" "${after##*:}" > /dev/null || status=$?
+    live_after=$(live_run "$WORK/$dir")
+    # --remove says it removed nothing (status 1); a later run goes on (its command's status).
+    expected_status=0
+    if [ "$name" = --remove ]; then expected_status=1; fi
     report "$name leaves a live run alone" \
-        "$([ "$live_before" -gt 0 ] && [ "$live_after" = "$live_before" ] && echo 1)" \
-        "     mounts and processes before: $live_before, after: $live_after"
+        "$([ "$(head -1 <<< "$live_before")" -gt 0 ] && [ "$live_after" = "$live_before" ] &&
+            [ "$status" = "$expected_status" ] && echo 1)" \
+        "     status $status; mounts and processes, owner, files before: ${live_before//$'\n'/ }
+     after: ${live_after//$'\n'/ }
+$(cat "$WORK/err")"
     kill -KILL "$waiting" 2> /dev/null || true
     status=0
     if [ "$name" = --remove ]; then fresh "$WORK/$dir" --remove || status=$?

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # missing_packages against a dpkg database of our own (DPKG_ADMINDIR): a package counts as
 # installed only for the architecture asked for (none named: the machine's), or as
-# Architecture: all. Prints a line per case; exits 1 when any failed.
+# Architecture: all. Then install_missing_packages, with apt stood in by a stub that records its
+# calls: apt's lists are updated only when something is to be installed, and once a run. Prints
+# a line per case; exits 1 when any failed.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 # shellcheck source=scripts/lib/packages.sh
@@ -50,4 +52,28 @@ check "an instance asked for by architecture" "only-native:$other" "only-native:
 check "Architecture: all serves every one" "arch-all arch-all:$other" ""
 check "not fully installed" "unpacked removed" "unpacked:$native removed:$native"
 check "unknown, beside known ones" "both nowhere only-other:$other" "nowhere:$native"
+
+# Records apt's calls, one a line.
+zelk_apt_get() { echo "$*" >> "$WORK/apt"; }
+zelk_progress() { :; }
+# Each case, in this order, one run: the packages asked for, then the calls apt got for them
+# ("none", or ';' between calls).
+while IFS='|' read -r packages expected; do
+    : > "$WORK/apt"
+    # shellcheck disable=SC2086 # the lists are words
+    install_missing_packages $packages
+    calls=$(paste -sd';' "$WORK/apt")
+    if [ "${calls:-none}" = "$expected" ]; then
+        echo "ok   install_missing_packages $packages: $expected"
+    else
+        printf 'FAIL install_missing_packages %s\n     apt got:  %s\n     expected: %s\n' \
+            "$packages" "${calls:-none}" "$expected"
+        failed=1
+    fi
+done <<CASES
+only-native arch-all|none
+only-native nowhere|update -qq;install -y --no-install-recommends nowhere:$native
+only-other|install -y --no-install-recommends only-other:$native
+both|none
+CASES
 exit $failed

@@ -42,8 +42,21 @@ for arg in "$@"; do
     previous=$arg
 done
 
-pids=
-trap 'for pid in $pids; do kill "$pid" 2>/dev/null || true; done' EXIT
+pids='' manager_pid=''
+# The manager first, and once it has ended the rest: a manager that outlived the service would
+# log its death ("service 'zelksvc' died").
+# shellcheck disable=SC2317 # run by the trap
+end_all() {
+    if [ -n "$manager_pid" ]; then
+        kill "$manager_pid" 2>/dev/null || true
+        wait "$manager_pid" 2>/dev/null || true
+    fi
+    for pid in $pids; do kill "$pid" 2>/dev/null || true; done
+}
+trap end_all EXIT
+
+# Hundredths of a second since boot: wall time, which a loop of sleeps under TCG is not.
+now() { read -r up _ < /proc/uptime; echo $((${up%.*} * 100 + 1${up#*.} - 100)); }
 
 selinux_sh="$(cd "$(dirname "$0")" && pwd -P)/../../vm/selinux.sh"
 # Run as sh "$selinux_sh": the path stays one word, and $! of a run in the background is the
@@ -55,9 +68,24 @@ if [ "${ZELK_DEMO_MANAGER:-}" != running ]; then
     sh "$selinux_sh" enforce "$policy"
     echo "[demo] the $shape shape: SELinux enforcing, policy $policy/sepolicy (the $shape" \
          "policy $policy_source and vendor-switch/ over tests/binder/sepolicy/)"
-    sh "$selinux_sh" run "$manager" "$out/$manager" "$device" &
+    # Its lines pass through a FIFO that drops the blank ones: a log message of its own ending
+    # in a newline gets another from the logger.
+    manager_fifo=/tmp/$manager.fifo
+    rm -f "$manager_fifo"
+    mkfifo "$manager_fifo"
+    while IFS= read -r line; do
+        [ -z "$line" ] || printf '%s\n' "$line"
+    done < "$manager_fifo" &
     pids="$!"
-    echo "[demo] $manager serves $device (pid $!)"
+    sh "$selinux_sh" run "$manager" "$out/$manager" "$device" > "$manager_fifo" 2>&1 &
+    manager_pid=$!
+    # The service starts once the manager serves the device, as on a device: before that, its
+    # libbinder would wait a second at a time, and Android 14's says so.
+    sh "$selinux_sh" run zelk_test_host "$out/zelk-wait-for-manager" "$device" 10 || {
+        echo "[demo] $manager does not serve $device" >&2
+        exit 1
+    }
+    echo "[demo] $manager serves $device (pid $manager_pid)"
 fi
 
 if [ "$start_service" = yes ]; then
@@ -72,20 +100,33 @@ if [ "$start_service" = yes ]; then
         [ -e "$hidden" ] || printf '%s\n' "$line"
         case "$line" in *registered*) : > "$registered" ;; esac
     done < "$fifo" &
-    pids="$! $pids"
+    reader_pid=$!
+    pids="$reader_pid $pids"
     if [ -n "$temperatures" ]; then
         sh "$selinux_sh" run zelksvc "$out/zelksvc-service" --temperatures "$temperatures" \
             > "$fifo" 2>&1 &
     else
         sh "$selinux_sh" run zelksvc "$out/zelksvc-service" > "$fifo" 2>&1 &
     fi
-    pids="$! $pids"
-    # Until the service reports its registration (5 s at most).
-    tries=0
+    service_pid=$!
+    pids="$service_pid $pids"
+    # Until the service reports its registration, 5 s of wall time at most; a service that ends
+    # first (a zombie, until waited for) is told at once, with its status: 2 for a usage error,
+    # 1 for anything else.
+    deadline=$(($(now) + 500))
     until [ -e "$registered" ]; do
-        tries=$((tries + 1))
-        [ $tries -le 500 ] || { echo "[demo] zelksvc-service did not register" >&2; exit 1; }
-        sleep 0.01
+        state=$(sed 's/.*) \(.\).*/\1/' "/proc/$service_pid/stat" 2>/dev/null || echo gone)
+        if [ "$state" = Z ] || [ "$state" = gone ]; then
+            service_status=0
+            wait "$service_pid" || service_status=$?
+            wait "$reader_pid" 2>/dev/null || true  # its last lines
+            echo "[demo] zelksvc-service ended (status $service_status) before it registered" >&2
+            [ "$service_status" = 2 ] || exit 1
+            exit 2
+        fi
+        [ "$(now)" -lt "$deadline" ] ||
+            { echo "[demo] zelksvc-service did not register within 5 s" >&2; exit 1; }
+        sleep 0.05
     done
 fi
 

@@ -106,6 +106,9 @@ Options parseOptions(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Line by line, so that what this prints and what goes to stderr (the library's log, a
+    // failure to load it) keep their order in a log or a pipe too.
+    setvbuf(stdout, nullptr, _IOLBF, 0);
     const Options options = parseOptions(argc, argv);
 #ifdef ZELK_HOST_SERVICE_MANAGER
     android::host::installServiceManager();
