@@ -25,7 +25,9 @@ import sys
 GOAL = 1.05
 # Operation, label, goal against the bare work plus lines ("lines") or the bare work ("bare").
 OPERATIONS = [
-    ("hint", "delivered hint", "lines"),
+    ("hint", "delivered hint, nothing held between hints", "lines"),
+    ("hint_held", "delivered hint, the service's proxy held", "lines"),
+    ("hint_serving", "delivered hint, on a binder thread serving a call", "lines"),
     ("hint_no_service", "hint, no service registered", None),
     ("hint_switch_off", "hint, switch off", None),
     ("hint_bluetooth", "hint, Bluetooth package", None),
