@@ -25,7 +25,9 @@ import sys
 GOAL = 1.05
 # Operation, label, goal against the bare work plus lines ("lines") or the bare work ("bare").
 OPERATIONS = [
-    ("hint", "delivered hint", "lines"),
+    ("hint", "delivered hint, nothing held between hints", "lines"),
+    ("hint_held", "delivered hint, the service's proxy held", "lines"),
+    ("hint_serving", "delivered hint, on a binder thread serving a call", "lines"),
     ("hint_no_service", "hint, no service registered", None),
     ("hint_switch_off", "hint, switch off", None),
     ("hint_bluetooth", "hint, Bluetooth package", None),
@@ -190,9 +192,9 @@ def main():
     write_figures(figures, os.path.join(args.out, "figures.tsv"))
     print(f"Per operation: runs of {long_} less runs of {short}, divided by {long_ - short}.\n")
     goals_met = report(figures)
-    print("\nThe library's own share of a delivered hint, by function "
-          "(lib/hint less base+lines/hint, instructions per hint):\n")
-    rows = breakdown(instructions, short, long_, "lib/hint", "base+lines/hint")
+    print("\nThe library's own share of a delivered hint with the proxy held, by function "
+          "(lib/hint_held less base+lines/hint_held, instructions per hint):\n")
+    rows = breakdown(instructions, short, long_, "lib/hint_held", "base+lines/hint_held")
     print("| instructions | function (object) |\n|---|---|")
     for d, fn, obj in rows:
         print(f"| {d:+,.0f} | `{fn}` ({os.path.basename(obj or '?')}) |")

@@ -14,22 +14,39 @@
 // with the same formats. Log lines go to a logger that drops them (liblog still formats them).
 // With --switch on the property is set before the first hint; "no_service" runs before the
 // services are started, the rest after.
+//
+// A delivered hint is measured in the three contexts a host makes it in, since Android 14's
+// libbinder calls the driver more or less often in each (IPCThreadState::flushIfNeeded):
+//   hint          on a plain thread, nothing held between hints: each hint's lookup makes the
+//                 service's proxy anew and drops it at the end;
+//   hint_held     the same, with the service's proxy held throughout (by the caller or anyone
+//                 else in the process);
+//   hint_serving  on a binder thread while it serves a call from another process (the hint made
+//                 from a host's onTransact): Android's own service tool calls a local binder,
+//                 whose onTransact runs the hints.
 
 #include <android/log.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <linux/android/binder.h>
+#include <spawn.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <valgrind/callgrind.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <binder/Binder.h>
 #include <binder/IServiceManager.h>
+#include <binder/ProcessState.h>
 #include <cutils/properties.h>
 #include <utils/String16.h>
 #include <utils/String8.h>
@@ -105,16 +122,20 @@ std::vector<Operation> noServiceOperations() {
              }}};
 }
 
-std::vector<Operation> servedOperations() {
+// A delivered hint, the library's and the bare work's, named for the context it runs in.
+std::vector<Operation> hintOperations(const std::string& suffix) {
     auto bare = std::make_shared<zelkbench::DirectHint>(/*logLines=*/false);
     auto logged = std::make_shared<zelkbench::DirectHint>(/*logLines=*/true);
+    return {{"lib/hint" + suffix, [] { return hintIs(-1, zelkbench::kHintInfo); }},
+            {"base/hint" + suffix, [bare] { return bare->deliver(); }},
+            {"base+lines/hint" + suffix, [logged] { return logged->deliver(); }}};
+}
+
+std::vector<Operation> servedOperations() {
     const sp<android::IBinder> binder = zelkbench::lookUp(kZelkServiceName);
     const sp<IZelksvc> held = IZelksvc::asInterface(binder);
     const String8 package(zelkbench::kHintPackage), version(zelkbench::kHintVersion);
     std::vector<Operation> ops{
-            {"lib/hint", [] { return hintIs(-1, zelkbench::kHintInfo); }},
-            {"base/hint", [bare] { return bare->deliver(); }},
-            {"base+lines/hint", [logged] { return logged->deliver(); }},
             {"lib/hint_bluetooth", [] { return hintIs(0, kBluetoothInfo); }},
             {"base+lines/hint_bluetooth", [] {
                  firstLine();
@@ -148,6 +169,79 @@ std::vector<Operation> servedOperations() {
                        }});
     }
     return ops;
+}
+
+// The local binder whose onTransact measures operation CODE - FIRST_CALL_TRANSACTION, on the
+// binder thread that serves the call.
+class ServingRunner : public android::BBinder {
+  public:
+    ServingRunner(std::vector<Operation> ops, int n) : mOps(std::move(ops)), mN(n) {}
+    bool ok() const { return mOk; }
+    // Android 10's service tool calls only a binder that names its interface.
+    const android::String16& getInterfaceDescriptor() const override { return mDescriptor; }
+
+  protected:
+    android::status_t onTransact(uint32_t code, const android::Parcel& data,
+                                 android::Parcel* reply, uint32_t flags) override {
+        const uint32_t index = code - FIRST_CALL_TRANSACTION;
+        if (code < FIRST_CALL_TRANSACTION || index >= mOps.size()) {
+            return BBinder::onTransact(code, data, reply, flags);
+        }
+        if (!measure(mOps[index], mN)) mOk = false;
+        return android::NO_ERROR;
+    }
+
+  private:
+    const std::vector<Operation> mOps;
+    const int mN;
+    const android::String16 mDescriptor{"zelk.cost.ServingRunner"};
+    std::atomic<bool> mOk{true};
+};
+
+constexpr char kServingName[] = "zelk.cost.serving";
+
+// `service call NAME CODE`, Android's own tool, in a process of its own; its output is dropped
+// (stdout is the figures'). True when it ended with status 0.
+bool callFromAnotherProcess(uint32_t code) {
+    const std::string codeText = std::to_string(code);
+    const char* argv[] = {ZELK_SERVICE_TOOL, "call", kServingName, codeText.c_str(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int error = posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv),
+                                  environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) {
+        fprintf(stderr, "zelk_cost_bench: cannot start %s: %s\n", argv[0], strerror(error));
+        return false;
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        fprintf(stderr, "zelk_cost_bench: %s call %s %s failed (wait status %d)\n", argv[0],
+                kServingName, codeText.c_str(), status);
+        return false;
+    }
+    return true;
+}
+
+// Measures each of `ops` on this process's binder thread, while it serves a call. The pool is
+// that one thread (no more threads asked for): nothing else of the process calls the driver
+// while the operations run.
+bool measureWhileServing(std::vector<Operation> ops, int n) {
+    const size_t count = ops.size();
+    const sp<ServingRunner> runner = new ServingRunner(std::move(ops), n);
+    if (android::defaultServiceManager()->addService(android::String16(kServingName), runner) !=
+        android::NO_ERROR) {
+        fprintf(stderr, "zelk_cost_bench: cannot register %s\n", kServingName);
+        return false;
+    }
+    android::ProcessState::self()->setThreadPoolMaxThreadCount(0);
+    android::ProcessState::self()->startThreadPool();
+    for (size_t i = 0; i < count; ++i) {
+        if (!callFromAnotherProcess(android::IBinder::FIRST_CALL_TRANSACTION + i)) return false;
+    }
+    return runner->ok();
 }
 
 int usage() {
@@ -185,6 +279,16 @@ int main(int argc, char** argv) {
     property_set("ro.vendor.zelk.enable", "true");
     for (const Operation& op : noServiceOperations()) ok &= measure(op, n);
     const auto services = zelkbench::startAllServices(/*threads=*/1);
-    for (const Operation& op : servedOperations()) ok &= measure(op, n);
+    {
+        // The service's proxy held throughout the held-interface calls (which hold it too).
+        std::vector<Operation> held = hintOperations("_held");
+        const std::vector<Operation> served = servedOperations();
+        held.insert(held.end(), served.begin(), served.end());
+        for (const Operation& op : held) ok &= measure(op, n);
+    }
+    // Nothing holds the service's proxy between these hints.
+    for (const Operation& op : hintOperations("")) ok &= measure(op, n);
+    // Last: from here on the process has a binder thread.
+    ok &= measureWhileServing(hintOperations("_serving"), n);
     return ok ? 0 : 1;
 }

@@ -25,7 +25,7 @@ const char* contextOf(Domain domain) {
         case Domain::kServiceManager:
             return "u:r:servicemanager:s0";
         case Domain::kDebugRoot:
-            return "u:r:zelk_test_su:s0";
+            return "u:r:su:s0";
         case Domain::kCaller:
             break;
     }

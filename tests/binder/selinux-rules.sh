@@ -109,7 +109,7 @@ stop_service() {
     tries=0
     if [ "$manager_own_log" = no ]; then
         # Android's service tool asks the manager, as su, until the name is gone.
-        until sh "$selinux_sh" run zelk_test_su "$out/$tool" check zelksvc 2>&1 |
+        until sh "$selinux_sh" run su "$out/$tool" check zelksvc 2>&1 |
                 grep -q "not found"; do
             tries=$((tries + 1))
             [ $tries -le 100 ] || { fail "$manager never dropped zelksvc"; return; }
@@ -309,16 +309,11 @@ hint
 expect_line "$hint_log" "perf_hint_zelk(\"$info\") = -1"
 expect_line "$scratch/intruder.record" "pid=4242"
 
-# The checker from a device's shell (docs/device-integration.md, "Checking a device"), the service
-# still up. As su on a userdebug build (adb root; permissive there) it runs its checks. As the
-# shell of a user build it gets no further than its binder on the vendor shape: the shell may not
-# open /dev/vndbinder, and libbinder ends the checker. On the system shape the shell finds the
-# name, as it may every servicemanager name, and is refused its first call to the service.
-begin checker-as-su "$policy"
-run_logged "$scratch/$case.log" zelk_test_su "$out/zelksvc-conformance" \
-    --check interface-descriptor,set-app-info
-[ "$status" = 0 ] || fail "zelksvc-conformance ended with status $status"
-expect_line "$scratch/$case.log" "3 passed, 0 failed"
+# The checker and Android's service tool from a device's shell (docs/device-integration.md,
+# "Checking a device"), the service still up. As the shell of a user build the checker gets no
+# further than its binder on the vendor shape: the shell may not open /dev/vndbinder, and
+# libbinder ends the checker. On the system shape the shell finds the name, as it may every
+# servicemanager name, and is refused its first call to the service.
 begin checker-as-shell "$policy"
 # (every check, as docs/device-integration.md shows the run)
 run_logged "$scratch/$case.log" shell "$out/zelksvc-conformance"
@@ -345,24 +340,37 @@ case "$shape" in
             "tclass=binder" ;;
 esac
 
-# Android's service tool (vndservice on the vendor shape) as su, as the demo runs it: it lists
-# the names and calls the service. su goes ahead with the lookups and the call that no rule
-# grants it, and nothing logs them, as on a device, where su does not audit them: not the
-# kernel, not the manager (whose audit callback complains of a listing, which names no service).
+# As su on a userdebug build (adb root), Android 10's su: a core domain, permissive, and on
+# /dev/vndbinder too (vndbinder_use), to which every domain but init may hand references. Android's
+# service tool (vndservice on the vendor shape), as the demo runs it, lists the names and calls
+# the service, and the checker passes every check, the robustness check last. su goes ahead with
+# what no rule grants it, and nothing logs that, as on a device, where su does not audit it:
+# not the kernel, not the manager (whose audit callback complains of a listing, which names no
+# service).
+no_denial() { # nothing was logged since the case began
+    for where in kernel manager; do
+        since_begin "$where"
+        if grep -q -e "avc:  denied" -e "audit data" "$scratch/$case.$where.log"; then
+            fail "the $where logged su's $1:"
+            sed 's/^/    /' "$scratch/$case.$where.log"
+        fi
+    done
+}
 begin tool-as-su "$policy"
-run_logged "$scratch/$case.list.log" zelk_test_su "$out/$tool" list
+run_logged "$scratch/$case.list.log" su "$out/$tool" list
 [ "$status" = 0 ] || fail "$tool list ended with status $status"
 expect_line "$scratch/$case.list.log" "zelksvc: [Zelksvc]"
-run_logged "$scratch/$case.call.log" zelk_test_su "$out/$tool" call zelksvc 2
+run_logged "$scratch/$case.call.log" su "$out/$tool" call zelksvc 2
 [ "$status" = 0 ] || fail "$tool call ended with status $status"
 expect_line "$scratch/$case.call.log" "Result: Parcel("
-for where in kernel manager; do
-    since_begin "$where"
-    if grep -q -e "avc:  denied" -e "audit data" "$scratch/$case.$where.log"; then
-        fail "the $where logged su's $tool:"
-        sed 's/^/    /' "$scratch/$case.$where.log"
-    fi
-done
+no_denial "$tool"
+begin checker-as-su "$policy"
+run_logged "$scratch/$case.log" su "$out/zelksvc-conformance"
+[ "$status" = 0 ] || fail "zelksvc-conformance ended with status $status"
+expect_line "$scratch/$case.log" "PASS registered"
+expect_line "$scratch/$case.log" "PASS robustness"
+expect_line "$scratch/$case.log" "passed, 0 failed"
+no_denial zelksvc-conformance
 stop_service
 
 # Ended by TERM in the middle of a case (a timeout), a run leaves the full policy loaded for the

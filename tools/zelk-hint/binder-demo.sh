@@ -148,8 +148,8 @@ if [ "$start_service" = yes ]; then
         echo "[demo] (libbinder warned of $large large transactions: the robustness check's)"
     if [ "$shape" = system ]; then
         echo "[demo] Android's service tool, as a userdebug build's su: the names, and code 2"
-        sh "$selinux_sh" run zelk_test_su "$out/service" list || status=$?
-        sh "$selinux_sh" run zelk_test_su "$out/service" call zelksvc 2 || status=$?
+        sh "$selinux_sh" run su "$out/service" list || status=$?
+        sh "$selinux_sh" run su "$out/service" call zelksvc 2 || status=$?
     fi
 fi
 exit "$status"

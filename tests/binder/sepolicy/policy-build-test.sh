@@ -47,6 +47,10 @@ expect "a platform rule names a vendor type" system \
 expect "a core domain host on /dev/vndbinder" vendor \
     "echo 'typeattribute zelk_test_host coredomain;' >> base/zelk_test.vendor.te" \
     "violated by allow zelk_test_host vndservicemanager:binder"
+expect "the runner's shell on /dev/vndbinder, a core domain" vendor \
+    "echo 'allow kernel vndbinder_device:chr_file { open read write ioctl };' \
+        >> base/platform.te" \
+    "violated by allow kernel vndbinder_device:chr_file"
 expect "a vendor service on /dev/binder" system \
     "sed -i 's/^type zelksvc, domain, coredomain;/type zelksvc, domain;/' \
         sepolicy/platform/private/zelksvc.te" \
