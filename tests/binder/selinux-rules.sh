@@ -261,7 +261,7 @@ expect_line "$scratch/intruder.record" "pid=4242"
 # The checker from a device's shell (docs/device-integration.md, "Checking a device"), the service
 # still up. As su on a userdebug build (adb root; permissive there) it runs its checks. As the
 # shell of a user build it gets no further than its binder on the vendor shape: the shell may not
-# open /dev/vndbinder, and libbinder ends the checker. On the system shape the shell finds the
+# open /dev/vndbinder, and the checker says so. On the system shape the shell finds the
 # name, as it may every servicemanager name, and is refused its first call to the service.
 begin checker-as-su "$policy"
 run_logged "$scratch/$case.log" zelk_test_su "$out/zelksvc-conformance" \
@@ -280,7 +280,10 @@ case "$shape" in
             expect_line "$scratch/$case.log" "/dev/vndbinder is unavailable. Using /dev/binder"
             expect_line "$scratch/$case.log" "FAIL registered"
         else
-            expect_line "$scratch/$case.log" "Binder driver could not be opened"
+            # The checker opens the node before libbinder would, and says so.
+            [ "$status" = 2 ] || fail "zelksvc-conformance ended with status $status, not 2"
+            expect_line "$scratch/$case.log" \
+                "cannot open the binder driver's node (/dev/vndbinder: Permission denied)"
             denied kernel "scontext=u:r:shell:s0" "tcontext=u:object_r:$node_type:s0" \
                 "tclass=chr_file"
         fi ;;
