@@ -5,8 +5,10 @@
 
 #include <signal.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <chrono>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -129,8 +131,8 @@ TEST_F(Conformance, ZelksvcServicePassesEveryCheckAndItsReportSaysSo) {
     EXPECT_EQ(run.summary, "10 passed, 0 failed");
     // The default load, with its figures, and the driver's limit that the search found: the
     // whole of libbinder's 1 MiB - 8 KiB mapping.
-    EXPECT_NE(run.output.find("1000 setAppInfo transactions (4 threads x 250), each 0 (OK); "
-                              "latency p50 "),
+    EXPECT_NE(run.output.find("setAppInfo(77, \"appone\", \"2.1\") 1000 times (4 threads x "
+                              "250), each 0 (OK); latency p50 "),
               std::string::npos)
             << run.output;
     const std::string largest = "the largest that the driver carried: 1040384 bytes";
@@ -151,12 +153,48 @@ TEST_F(Conformance, ZelksvcServicePassesEveryCheckAndItsReportSaysSo) {
     EXPECT_EQ(names, kChecks);
 }
 
-// A service with one mistake, the checks that must catch it, and part of a FAIL line.
+// The report names each setAppInfo it sent as the service decodes it, so that a writer can
+// compare the two: here with what zelksvc-service recorded, call by call.
+TEST_F(Conformance, TheReportNamesEachCallAsTheServiceDecodedIt) {
+    startService({"--quiet"});
+    const CheckerRun run = runChecker({"--check", "set-app-info,set-app-info-edges"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string longName(size_t{64} * 1024, 'p');
+    const struct {
+        int pid;
+        const std::string pkg_name;
+        const char* ver;
+        const char* named;
+    } calls[] = {
+            {77, "appone", "2.1", "setAppInfo(77, \"appone\", \"2.1\") got 0 (OK)"},
+            {77, "appone", "", "setAppInfo(77, \"appone\", \"\")"},
+            {-1, "appone", "2.1", "setAppInfo(-1 (0xffffffff), \"appone\", \"2.1\")"},
+            {77, longName, "2.1", "setAppInfo(77, \"pppppppppppppppp...\" (65536 bytes), \"2.1\")"},
+            {77, "appone", "2.1", "then setAppInfo(77, \"appone\", \"2.1\") got 0 (OK)"},
+    };
+    const std::vector<zelktest::Received> received = this->received();
+    ASSERT_EQ(received.size(), std::size(calls)) << run.output;
+    size_t from = 0;
+    for (size_t i = 0; i < received.size(); ++i) {
+        SCOPED_TRACE(calls[i].named);
+        EXPECT_EQ(received[i].pid, calls[i].pid);
+        EXPECT_EQ(received[i].pkg_name, calls[i].pkg_name);
+        EXPECT_EQ(received[i].ver, calls[i].ver);
+        // In the order sent.
+        from = run.output.find(calls[i].named, from);
+        ASSERT_NE(from, std::string::npos) << run.output;
+    }
+}
+
+// A service with one mistake, the checks that must catch it, and part of a FAIL line; what no
+// line of the run may say; the checks the run picks (--check), when not every one.
 struct FaultCase {
     const char* fault;
     std::vector<std::string> service;
     std::set<std::string> checks;
     std::string detail;
+    std::string unsaid = "";
+    std::set<std::string> picked = {};
 };
 
 // Bytes as the checker prints them, four a group: "00000080 ffffffff ...".
@@ -168,6 +206,91 @@ std::string hexGroups(const std::vector<uint8_t>& bytes) {
         hex += pair;
     }
     return hex;
+}
+
+// Faults in reading the token and the fields, each on the versions where it can be made.
+const std::vector<FaultCase>& faultsInReading() {
+    static const std::vector<FaultCase> kCases = [] {
+        const std::string faulty = ZELK_FAULTY_SERVICE_PROGRAM;
+        const std::vector<uint8_t> golden = goldenBytes(zelktest::kGoldenAppInfos[0].record);
+        const bool headerWord = zelktest::kBuildAndroidVersion >= 11;
+        const std::string died =
+                " got -32 (DEAD_OBJECT), which says the service died (not a refusal)";
+        std::vector<FaultCase> cases{
+                // A death is no refusal, in either check that sends a wrong token.
+                {"death on a wrong token",
+                 {faulty, "--fault", "die-on-wrong-token"},
+                 {"bad-token"},
+                 "setAppInfo(77, \"appone\", \"2.1\") under the token \"Zelksvx\"" + died,
+                 "",
+                 {"bad-token"}},
+                {"death on the other version's token layout",
+                 {faulty, "--fault", "die-on-wrong-token"},
+                 {"token-layout"},
+                 "'s token layout" + died,
+                 "",
+                 {"token-layout"}},
+                // It answers every request: no line may say that it stopped.
+                {"every setAppInfo refused with INVALID_OPERATION",
+                 {faulty, "--fault", "set-app-info-invalid-operation"},
+                 {"set-app-info", "set-app-info-edges", "load", "robustness"},
+                 "afterwards, setAppInfo(77, \"appone\", \"2.1\"): expected 0 (OK), got -38 "
+                 "(INVALID_OPERATION)",
+                 "stopped answering"},
+                {"every setAppInfo refused with INVALID_OPERATION, robustness alone",
+                 {faulty, "--fault", "set-app-info-invalid-operation"},
+                 {"robustness"},
+                 "after the golden request truncated to 0 of " + std::to_string(golden.size()) +
+                         " bytes: then setAppInfo(77, \"appone\", \"2.1\") got -38 "
+                         "(INVALID_OPERATION); expected 0 (OK); the request: code 1, 0 bytes: "
+                         "(none); 0 hostile requests survived before it",
+                 "stopped answering",
+                 {"robustness"}},
+                // The checker reads the empty reply without a log line of its own in the report.
+                {"every unknown code answered with 0, the interface transaction too",
+                 {faulty, "--fault", "any-code-ok"},
+                 {"interface-descriptor", "unknown-code"},
+                 "got 0 (OK) and no String16 (a reply of 0 bytes)",
+                 "NULL string"},
+        };
+        // Each length field at its offset in the build's token layout; the hostile requests
+        // before it (the truncations, then 4 per field before) survived.
+        const struct {
+            const char* fault;
+            const char* field;
+            size_t at;
+            size_t fieldsBefore;
+        } lengths[] = {
+                {"abort-on-token-length", "the token's", headerWord ? 12u : 8u, 0},
+                {"abort-on-package-length", "the package name's", headerWord ? 36u : 32u, 1},
+                {"abort-on-version-length", "the version's", headerWord ? 48u : 44u, 2},
+        };
+        for (const auto& length : lengths) {
+            std::vector<uint8_t> request = golden;
+            memset(request.data() + length.at, 0xff, 4);
+            cases.push_back({length.fault,
+                             {faulty, "--fault", length.fault},
+                             {"robustness"},
+                             "the service died on the golden request with " +
+                                     std::string(length.field) +
+                                     " length set to -1: it got -32 (DEAD_OBJECT); the request: "
+                                     "code 1, " +
+                                     std::to_string(golden.size()) +
+                                     " bytes: " + hexGroups(request) + "; " +
+                                     std::to_string(golden.size() + 4 * length.fieldsBefore) +
+                                     " hostile requests survived before it"});
+        }
+        // Android 10's token has no header word to leave unchecked.
+        if (headerWord) {
+            cases.push_back({"header word not checked",
+                             {faulty, "--fault", "header-word-unchecked"},
+                             {"token-layout"},
+                             "setAppInfo(77, \"appone\", \"2.1\") with the header word 'SYST' "
+                             "got 0 (OK)"});
+        }
+        return cases;
+    }();
+    return kCases;
 }
 
 TEST_F(Conformance, EachFaultyServiceIsCaughtByItsOwnCheckAlone) {
@@ -183,7 +306,7 @@ TEST_F(Conformance, EachFaultyServiceIsCaughtByItsOwnCheckAlone) {
     // from Android 11 one with the system header word).
     const int hintsBeforeLoad = zelktest::kBuildAndroidVersion >= 11 ? 8 : 7;
     const std::string refusedByFullTable = std::to_string(200 - (100 - hintsBeforeLoad));
-    const std::vector<FaultCase> cases{
+    std::vector<FaultCase> cases{
             {"hostile descriptor, quoted visibly",
              {faulty, "--fault", "hostile-descriptor"},
              {"interface-descriptor"},
@@ -199,7 +322,8 @@ TEST_F(Conformance, EachFaultyServiceIsCaughtByItsOwnCheckAlone) {
             {"long package refused",
              {faulty, "--fault", "long-package-refused"},
              {"set-app-info-edges"},
-             "64 KiB package name: expected 0 (OK), got -22 (BAD_VALUE)"},
+             "setAppInfo(77, \"pppppppppppppppp...\" (65536 bytes), \"2.1\"): expected 0 (OK), "
+             "got -22 (BAD_VALUE)"},
             {"AIDL-style reply",
              {faulty, "--fault", "aidl-reply"},
              {"temperatures-shape"},
@@ -229,12 +353,14 @@ TEST_F(Conformance, EachFaultyServiceIsCaughtByItsOwnCheckAlone) {
             {"any token accepted",
              {faulty, "--fault", "any-token"},
              {"bad-token", "token-layout"},
-             "setAppInfo got 0 (OK); getTemperatureValues got 0 (OK)"},
+             "setAppInfo(77, \"appone\", \"2.1\") under the token \"Zelksvx\" got 0 (OK); "
+             "getTemperatureValues() under the token \"Zelksvx\" got 0 (OK)"},
             // Refusing the wrong token on one transaction is not enough.
             {"wrong token accepted by getTemperatureValues alone",
              {faulty, "--fault", "one-token-checked"},
              {"bad-token"},
-             "enforceInterface() refuse it; getTemperatureValues got 0 (OK)"},
+             "(CHECK_INTERFACE answers -1 (PERMISSION_DENIED)); getTemperatureValues() under the "
+             "token \"Zelksvx\" got 0 (OK)"},
             // A status that the kernel gives when it delivered nothing is no refusal: under a
             // missing SELinux rule every request gets it.
             {"wrong token answered as undelivered",
@@ -262,7 +388,8 @@ TEST_F(Conformance, EachFaultyServiceIsCaughtByItsOwnCheckAlone) {
             {"table full after 100 hints",
              {faulty, "--fault", "table-full"},
              {"load", "robustness"},
-             "200 setAppInfo transactions (4 threads x 50): expected each 0 (OK), " +
+             "setAppInfo(77, \"appone\", \"2.1\") 200 times (4 threads x 50): expected each "
+             "0 (OK), " +
                      refusedByFullTable + " did not (" + refusedByFullTable +
                      " got -12 (NO_MEMORY))"},
             {"abort on a truncated request",
@@ -291,14 +418,30 @@ TEST_F(Conformance, EachFaultyServiceIsCaughtByItsOwnCheckAlone) {
                      hexGroups(golden) + ", then " + std::to_string(262144 - golden.size()) +
                      " zero bytes"},
     };
+    cases.insert(cases.end(), faultsInReading().begin(), faultsInReading().end());
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.fault);
         startProgram(c.service);
         const std::string junit = zelktest::scratchFile("conformance-junit.xml");
-        const CheckerRun run = runChecker({"--hints", "50", "--junit", junit});
+        std::vector<std::string> args{"--hints", "50", "--junit", junit};
+        std::vector<std::string> ran;
+        for (const std::string& check : kChecks) {
+            if (c.picked.empty() || check == "registered" || c.picked.count(check) == 1) {
+                ran.push_back(check);
+            }
+        }
+        if (!c.picked.empty()) {
+            std::string list;
+            for (const std::string& check : c.picked) list += (list.empty() ? "" : ",") + check;
+            args.insert(args.end(), {"--check", list});
+        }
+        const CheckerRun run = runChecker(args);
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.checks(), kChecks) << run.output;
+        EXPECT_EQ(run.checks(), ran) << run.output;
         EXPECT_EQ(run.failed(), c.checks) << run.output;
+        if (!c.unsaid.empty()) {
+            EXPECT_EQ(run.output.find(c.unsaid), std::string::npos) << run.output;
+        }
         bool named = false;
         for (const Verdict& v : run.verdicts) {
             if (v.passed) continue;
@@ -306,7 +449,7 @@ TEST_F(Conformance, EachFaultyServiceIsCaughtByItsOwnCheckAlone) {
             printf("%-36s FAIL %s: %s\n", c.fault, v.check.c_str(), v.detail.c_str());
         }
         EXPECT_TRUE(named) << "no FAIL line says: " << c.detail;
-        const std::string summary = std::to_string(kChecks.size() - c.checks.size()) + " passed, " +
+        const std::string summary = std::to_string(ran.size() - c.checks.size()) + " passed, " +
                                     std::to_string(c.checks.size()) + " failed";
         EXPECT_EQ(run.summary, summary);
 

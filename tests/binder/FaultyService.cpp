@@ -33,6 +33,23 @@
 //                               after it, so the death shows after the one-way's follow-up
 //   die-on-large                a request over 128 KiB aborts (a fixed-size copy)
 //
+// and faults in reading the token and the fields:
+//
+//   die-on-wrong-token          a wrong interface token aborts the service, so the client gets
+//                               DEAD_OBJECT, which is no refusal
+//   abort-on-package-length     the package name's or the version's length word, when negative
+//   abort-on-version-length     or over 1 MiB, aborts the service, which sizes a buffer from it
+//                               before it reads the bytes
+//   abort-on-token-length       the same for the token's descriptor, when negative (the other
+//                               version's layout puts a large word there, which token-layout
+//                               sends)
+//   header-word-unchecked       the token's descriptor is compared, the words before it skipped:
+//                               from Android 11 on, the header word ('VNDR', 'SYST') is not
+//                               checked
+//   set-app-info-invalid-operation  every setAppInfo with the right token gets INVALID_OPERATION
+//   any-code-ok                 onTransact answers every code it does not know with 0 and an
+//                               empty reply, the interface transaction too
+//
 // The faults of the temperature reply's count and length come from zelksvc-service's own
 // --reply-count and --reply-cut.
 //
@@ -60,6 +77,7 @@
 #include <utils/String8.h>
 
 #include "IZelksvc.h"
+#include "WireGolden.h"
 #include "ZelkService.h"
 
 namespace {
@@ -89,6 +107,13 @@ enum class Fault {
     kAbortLateOnOneWay,
     kDieOnLarge,
     kStringsAsString16,
+    kDieOnWrongToken,
+    kAbortOnTokenLength,
+    kAbortOnPackageLength,
+    kAbortOnVersionLength,
+    kHeaderWordUnchecked,
+    kSetAppInfoInvalidOperation,
+    kAnyCodeOk,
 };
 
 constexpr struct {
@@ -113,6 +138,13 @@ constexpr struct {
         {"abort-late-on-one-way", Fault::kAbortLateOnOneWay},
         {"die-on-large", Fault::kDieOnLarge},
         {"strings-as-string16", Fault::kStringsAsString16},
+        {"die-on-wrong-token", Fault::kDieOnWrongToken},
+        {"abort-on-token-length", Fault::kAbortOnTokenLength},
+        {"abort-on-package-length", Fault::kAbortOnPackageLength},
+        {"abort-on-version-length", Fault::kAbortOnVersionLength},
+        {"header-word-unchecked", Fault::kHeaderWordUnchecked},
+        {"set-app-info-invalid-operation", Fault::kSetAppInfoInvalidOperation},
+        {"any-code-ok", Fault::kAnyCodeOk},
 };
 
 constexpr size_t kLongPackageBytes = 4096;
@@ -124,6 +156,9 @@ constexpr size_t kLargestRequest = 128 * 1024;
 constexpr char16_t kHostileDescriptor[] = u"Zelk\x01svc\x1b[31m\xfffe";
 // A one-way call's doom: the service aborts on the second call after it.
 constexpr int kCallsToDeath = 2;
+// The largest length word that a service sizing its buffers from them allocates for: more than
+// any request the driver carries.
+constexpr int32_t kLargestLength = 1024 * 1024;
 
 [[noreturn]] void crash(const char* why) {
     fprintf(stderr, "[faulty] %s: aborting\n", why);
@@ -231,6 +266,33 @@ class FaultyService : public ZelkService {
             case Fault::kStringsAsString16:
                 if (code == SET_APP_INFO) return onTransactReadingString16(data);
                 break;
+            case Fault::kDieOnWrongToken:
+                if (code == SET_APP_INFO || code == GET_TEMPERATURE_VALUES) {
+                    if (!data.checkInterface(this)) crash("wrong interface token");
+                    data.setDataPosition(0);
+                }
+                break;
+            case Fault::kAbortOnTokenLength:
+            case Fault::kAbortOnPackageLength:
+            case Fault::kAbortOnVersionLength:
+                if (code == SET_APP_INFO) abortOnHostileLength(data);
+                break;
+            case Fault::kHeaderWordUnchecked:
+                if (code == SET_APP_INFO || code == GET_TEMPERATURE_VALUES) {
+                    return onTransactCheckingDescriptorOnly(code, data, reply);
+                }
+                break;
+            case Fault::kSetAppInfoInvalidOperation:
+                if (code == SET_APP_INFO) {
+                    CHECK_INTERFACE(IZelksvc, data, reply);
+                    return android::INVALID_OPERATION;
+                }
+                break;
+            case Fault::kAnyCodeOk:
+                if (code != SET_APP_INFO && code != GET_TEMPERATURE_VALUES) {
+                    return android::NO_ERROR;
+                }
+                break;
         }
         return ZelkService::onTransact(code, data, reply, flags);
     }
@@ -260,6 +322,45 @@ class FaultyService : public ZelkService {
         data.readInt32();
         data.readInt32();
         data.readString16();
+        return onTransactAfterToken(code, data, reply);
+    }
+
+    // Compares the token's descriptor where it stands and skips the words before it, the header
+    // word among them on Android 11 and later.
+    status_t onTransactCheckingDescriptorOnly(uint32_t code, const Parcel& data, Parcel* reply) {
+        data.setDataPosition(zelktest::tokenDescriptorAt());
+        android::String16 descriptor;
+        if (data.readString16(&descriptor) != android::OK ||
+            descriptor != getInterfaceDescriptor()) {
+            return PERMISSION_DENIED;
+        }
+        return onTransactAfterToken(code, data, reply);
+    }
+
+    // The length word of the field the fault names, read as a service that allocates a buffer
+    // from it before it reads the bytes: negative or over kLargestLength, the allocation fails
+    // and the service aborts. A request it cannot read that far is left to the service proper.
+    void abortOnHostileLength(const Parcel& data) {
+        const auto hostile = [](int32_t length) { return length < 0 || length > kLargestLength; };
+        if (mFault == Fault::kAbortOnTokenLength) {
+            data.setDataPosition(zelktest::tokenDescriptorAt());
+            if (data.readInt32() < 0) crash("the token's length");
+        } else if (data.checkInterface(this)) {
+            data.readInt32();
+            if (mFault == Fault::kAbortOnPackageLength) {
+                if (hostile(data.readInt32())) crash("the package name's length");
+            } else {
+                String8 package;
+                if (data.readString8(&package) == android::OK && hostile(data.readInt32())) {
+                    crash("the version's length");
+                }
+            }
+        }
+        data.setDataPosition(0);
+    }
+
+    // The fields after the token, decoded as zelksvc-service decodes them.
+    status_t onTransactAfterToken(uint32_t code, const Parcel& data, Parcel* reply) {
         if (code == GET_TEMPERATURE_VALUES) {
             const std::vector<float> values = getTemperatureValues();
             reply->writeInt32(static_cast<int32_t>(values.size()));

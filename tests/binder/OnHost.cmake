@@ -24,6 +24,20 @@ if(TARGET property_info_checker)
                       "$<TARGET_FILE:property_info_checker>" "${_build}/selinux")
 endif()
 
+# The checker where there is no binder driver, as on the host: exit status 2 and a sentence that
+# names the node (from Android 11 on, /dev/binder too, which libbinder turns to where its own
+# node is missing), where libbinder would end it with SIGABRT.
+set(_no_node "${ZELK_BINDER_DEVICE}: No such file or directory")
+if(ZELK_ANDROID_VERSION GREATER_EQUAL 11 AND NOT ZELK_BINDER_DEVICE STREQUAL "/dev/binder")
+    string(APPEND _no_node "; nor /dev/binder, which libbinder turns to then: No such file or "
+                           "directory")
+endif()
+zelk_on_host_test(host.conformance_no_driver 60 ${CMAKE_COMMAND}
+                  -DPROGRAM=$<TARGET_FILE:zelksvc-conformance>
+                  "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" "-DARGS=--check|set-app-info"
+                  "-DMESSAGE=cannot open the binder driver's node (${_no_node})"
+                  -P "${_root}/tests/tools/ExpectUsageError.cmake")
+
 # The VM runner's own checks, once per architecture: on the vendor shape's leg.
 if(ZELK_BINDER_SHAPE STREQUAL "vendor" AND NOT ZELK_SANITIZE)
     zelk_on_host_test(host.vm_runner 900 bash "${_root}/tests/vm/vm_runner_test.sh"

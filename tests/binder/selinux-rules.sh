@@ -312,7 +312,7 @@ expect_line "$scratch/intruder.record" "pid=4242"
 # The checker and Android's service tool from a device's shell (docs/device-integration.md,
 # "Checking a device"), the service still up. As the shell of a user build the checker gets no
 # further than its binder on the vendor shape: the shell may not open /dev/vndbinder, and
-# libbinder ends the checker. On the system shape the shell finds the name, as it may every
+# the checker says so. On the system shape the shell finds the name, as it may every
 # servicemanager name, and is refused its first call to the service.
 begin checker-as-shell "$policy"
 # (every check, as docs/device-integration.md shows the run)
@@ -326,7 +326,10 @@ case "$shape" in
             expect_line "$scratch/$case.log" "/dev/vndbinder is unavailable. Using /dev/binder"
             expect_line "$scratch/$case.log" "FAIL registered"
         else
-            expect_line "$scratch/$case.log" "Binder driver could not be opened"
+            # The checker opens the node before libbinder would, and says so.
+            [ "$status" = 2 ] || fail "zelksvc-conformance ended with status $status, not 2"
+            expect_line "$scratch/$case.log" \
+                "cannot open the binder driver's node (/dev/vndbinder: Permission denied)"
             denied kernel "scontext=u:r:shell:s0" "tcontext=u:object_r:$node_type:s0" \
                 "tclass=chr_file"
         fi ;;

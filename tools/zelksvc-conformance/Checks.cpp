@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -53,6 +54,22 @@ Bytes tokenRequest(const char* token) {
     return bytesOf(data);
 }
 
+// The statuses that the service does not give itself, and what each says.
+constexpr struct {
+    status_t status;
+    const char* says;
+} kNotAnswered[] = {
+        {android::FAILED_TRANSACTION, "the request did not reach the service"},
+        {android::DEAD_OBJECT, "the service died"},
+};
+
+// A string of a call as the report quotes it; a long one cut, with its size.
+std::string quotedText(const std::string& text) {
+    constexpr size_t kShown = 16;
+    if (text.size() <= 2 * kShown) return "\"" + text + "\"";
+    return "\"" + text.substr(0, kShown) + "...\" (" + std::to_string(text.size()) + " bytes)";
+}
+
 // The value at fraction q of the sorted samples (nearest rank).
 double percentile(const std::vector<double>& sorted, double q) {
     if (sorted.empty()) return 0;
@@ -63,9 +80,24 @@ double percentile(const std::vector<double>& sorted, double q) {
 
 const zelktest::GoldenAppInfo& kGoldenCall = zelktest::kGoldenAppInfos[0];
 
+std::string appInfoCallText(uint32_t pid, const std::string& pkg_name, const std::string& ver) {
+    // As a service reads it, with readInt32; the bits too where that reads a negative pid.
+    const int32_t word = static_cast<int32_t>(pid);
+    char pidText[32];
+    snprintf(pidText, sizeof(pidText), word < 0 ? "%d (0x%x)" : "%d", word, pid);
+    return std::string("setAppInfo(") + pidText + ", " + quotedText(pkg_name) + ", " +
+           quotedText(ver) + ")";
+}
+
 std::string goldenCallText() {
-    return "setAppInfo(" + std::to_string(kGoldenCall.pid) + ", \"" + kGoldenCall.pkg_name +
-           "\", \"" + kGoldenCall.ver + "\")";
+    return appInfoCallText(kGoldenCall.pid, kGoldenCall.pkg_name, kGoldenCall.ver);
+}
+
+std::string notAnsweredText(status_t status) {
+    for (const auto& entry : kNotAnswered) {
+        if (entry.status == status) return std::string(", which says ") + entry.says;
+    }
+    return "";
 }
 
 std::string descriptorText() {
@@ -122,24 +154,29 @@ CheckResult checkSetAppInfo(ServiceLink& link) {
 
 CheckResult checkSetAppInfoEdges(ServiceLink& link) {
     const std::string token = descriptorText();
-    const unsigned pid = kGoldenCall.pid;
+    const uint32_t pid = kGoldenCall.pid;
     const std::string pkg_name = kGoldenCall.pkg_name;
     const std::string ver = kGoldenCall.ver;
+    const std::string longName(size_t{64} * 1024, 'p');
     const struct {
-        const char* name;
-        Bytes request;
+        uint32_t pid;
+        const std::string& pkg_name;
+        const char* ver;
     } cases[] = {
-            {"empty version", appInfoRequest(token.c_str(), pid, pkg_name, "")},
-            {"pid 0xffffffff", appInfoRequest(token.c_str(), 0xffffffffu, pkg_name, ver)},
-            {"64 KiB package name",
-             appInfoRequest(token.c_str(), pid, std::string(size_t{64} * 1024, 'p'), ver)},
+            {pid, pkg_name, ""},
+            {0xffffffffu, pkg_name, ver.c_str()},
+            {pid, longName, ver.c_str()},
     };
+    std::vector<std::string> sent;
     std::vector<std::string> failures;
     for (const auto& c : cases) {
-        const status_t status = link.send(IZelksvc::SET_APP_INFO, c.request);
+        const std::string call = appInfoCallText(c.pid, c.pkg_name, c.ver);
+        sent.push_back(call);
+        const status_t status = link.send(IZelksvc::SET_APP_INFO,
+                                          appInfoRequest(token.c_str(), c.pid, c.pkg_name, c.ver));
         if (status != android::OK) {
-            failures.push_back(std::string(c.name) + ": expected " + statusText(android::OK) +
-                               ", got " + statusText(status));
+            failures.push_back(call + ": expected " + statusText(android::OK) + ", got " +
+                               statusText(status) + notAnsweredText(status));
         }
     }
     const status_t after =
@@ -147,11 +184,11 @@ CheckResult checkSetAppInfoEdges(ServiceLink& link) {
     if (after != android::OK) {
         failures.push_back("afterwards, " + goldenCallText() + ": expected " +
                            statusText(android::OK) + ", got " + statusText(after) +
-                           " (the service stopped answering)");
+                           notAnsweredText(after));
     }
     if (!failures.empty()) return {false, joined(failures)};
-    return {true, "empty version, pid 0xffffffff, 64 KiB package name: each got " +
-                          statusText(android::OK) + "; still answering afterwards"};
+    return {true, joined(sent, ", ") + ": each got " + statusText(android::OK) + "; then " +
+                          goldenCallText() + " got " + statusText(android::OK)};
 }
 
 CheckResult checkTemperaturesShape(ServiceLink& link) {
@@ -166,47 +203,52 @@ CheckResult checkTemperaturesShape(ServiceLink& link) {
 }
 
 CheckResult checkBadToken(ServiceLink& link) {
+    const std::string token = std::string("\"") + kWrongToken + "\"";
+    const std::string under = " under the token " + token;
     const struct {
-        const char* name;
+        std::string name;
         uint32_t code;
         Bytes request;
     } cases[] = {
-            {"setAppInfo", IZelksvc::SET_APP_INFO,
+            {goldenCallText() + under, IZelksvc::SET_APP_INFO,
              appInfoRequest(kWrongToken, kGoldenCall.pid, kGoldenCall.pkg_name, kGoldenCall.ver)},
-            {"getTemperatureValues", IZelksvc::GET_TEMPERATURE_VALUES, tokenRequest(kWrongToken)},
+            {"getTemperatureValues()" + under, IZelksvc::GET_TEMPERATURE_VALUES,
+             tokenRequest(kWrongToken)},
     };
     std::vector<RefusalCase> got;
     for (const auto& c : cases) got.push_back({c.name, link.send(c.code, c.request)});
-    const std::string token = std::string("\"") + kWrongToken + "\"";
     return judgeRefusals(got, "token " + token + " refused",
-                         "expected a request with the token " + token + " (not \"" +
-                                 descriptorText() + "\") refused with a status other than " +
-                                 statusText(android::OK) +
-                                 ", as CHECK_INTERFACE or data.enforceInterface() refuse it");
+                         "a request with the token " + token + " (not \"" + descriptorText() +
+                                 "\")",
+                         "CHECK_INTERFACE answers " + statusText(android::PERMISSION_DENIED));
 }
 
 CheckResult judgeRefusals(const std::vector<RefusalCase>& cases, const std::string& passed,
-                          const std::string& expected) {
+                          const std::string& what, const std::string& how) {
     std::vector<std::string> refused;
     std::vector<std::string> accepted;
     std::vector<std::string> unreached;
     for (const RefusalCase& c : cases) {
         const std::string got = c.name + " got " + statusText(c.status);
+        const std::string says = notAnsweredText(c.status);
         if (c.status == android::OK) {
             accepted.push_back(got);
-        } else if (c.status == android::FAILED_TRANSACTION || c.status == android::DEAD_OBJECT) {
-            unreached.push_back(got);
+        } else if (!says.empty()) {
+            unreached.push_back(got + says + " (not a refusal)");
         } else {
             refused.push_back(got);
         }
     }
     if (accepted.empty() && unreached.empty()) return {true, passed + ": " + joined(refused)};
-    std::string detail = expected;
-    if (!accepted.empty()) detail += "; " + joined(accepted);
-    if (!unreached.empty()) {
-        detail += "; " + joined(unreached) +
-                  ", which says the request did not reach the service (not a refusal)";
+    std::string others = statusText(android::OK);
+    for (size_t i = 0; i < std::size(kNotAnswered); ++i) {
+        others += (i + 1 == std::size(kNotAnswered) ? " and " : ", ") +
+                  statusText(kNotAnswered[i].status);
     }
+    std::string detail = "expected " + what + " refused by the service, with a status other than " +
+                         others + " (" + how + ")";
+    if (!accepted.empty()) detail += "; " + joined(accepted);
+    if (!unreached.empty()) detail += "; " + joined(unreached);
     return {false, detail};
 }
 
@@ -233,11 +275,16 @@ CheckResult checkInterfaceDescriptor(ServiceLink& link) {
     if (status == android::OK) {
         Parcel parcel;
         setParcelBytes(&parcel, reply);
-        const std::string descriptor = String8(parcel.readString16()).c_str();
-        if (descriptor == descriptorText()) {
+        // The form that returns a status: the other logs an error of the checker's own when the
+        // reply holds no string.
+        String16 descriptor;
+        if (parcel.readString16(&descriptor) != android::OK) {
+            got += " and no String16 (a reply of " + std::to_string(reply.size()) + " bytes)";
+        } else if (String8(descriptor).c_str() == descriptorText()) {
             return {true, "INTERFACE_TRANSACTION got " + statusText(status) + " and " + expected};
+        } else {
+            got += " and \"" + std::string(String8(descriptor).c_str()) + "\"";
         }
-        got += " and \"" + descriptor + "\"";
     }
     return {false, "INTERFACE_TRANSACTION: expected " + statusText(android::OK) + " and " +
                            expected +
@@ -304,8 +351,9 @@ CheckResult checkLoad(ServiceLink& link, unsigned threads, unsigned hints) {
     for (unsigned t = 0; t < threads; ++t) {
         senders.emplace_back(sendLoad, state, link.binder(), t, hints, request);
     }
-    const std::string run = std::to_string(threads * hints) + " setAppInfo transactions (" +
-                            std::to_string(threads) + " threads x " + std::to_string(hints) + ")";
+    const std::string run = goldenCallText() + " " + std::to_string(threads * hints) +
+                            " times (" + std::to_string(threads) + " threads x " +
+                            std::to_string(hints) + ")";
     // Every transaction of the load has the same deadline as any other.
     const int64_t timeoutNs =
             std::chrono::duration_cast<std::chrono::nanoseconds>(link.timeout()).count();

@@ -6,6 +6,8 @@
 #ifndef ZELK_TOOLS_CONFORMANCE_CHECKS_H
 #define ZELK_TOOLS_CONFORMANCE_CHECKS_H
 
+#include <stdint.h>
+
 #include <string>
 #include <vector>
 
@@ -22,7 +24,8 @@ CheckResult checkInterfaceDescriptor(ServiceLink& link);
 CheckResult checkSetAppInfo(ServiceLink& link);
 
 // Transaction 1 with an empty version, a pid of 0xffffffff and a 64 KiB package name: each OK,
-// and the service still answers the golden request afterwards.
+// and the service still takes the golden request afterwards. Each is named by the call it
+// stands for, so that a writer can compare it with what the service decoded.
 CheckResult checkSetAppInfoEdges(ServiceLink& link);
 
 // Transaction 2 with the golden request: status OK and a reply of exactly a count N >= 0 and N
@@ -50,13 +53,24 @@ struct RefusalCase {
 
 // Judges requests the service must refuse. OK is an acceptance. FAILED_TRANSACTION and
 // DEAD_OBJECT are no refusal either: the kernel or libbinder gives them when the request never
-// reached the service (an SELinux denial, a full buffer, a dead process), so nothing is known of
-// what the service would have done. Passes with `passed` followed by the statuses; fails with
-// `expected` followed by what went wrong.
+// reached the service (an SELinux denial, a full buffer) or the service died on it, so nothing
+// is known of what the service would have done. Passes with `passed` followed by the statuses;
+// fails with "expected <what> refused by the service, with a status other than ... (<how>)" and
+// what went wrong, each status that is no refusal with what it says.
 CheckResult judgeRefusals(const std::vector<RefusalCase>& cases, const std::string& passed,
-                          const std::string& expected);
+                          const std::string& what, const std::string& how);
 
-// The golden setAppInfo call, and how the checks name it: "setAppInfo(77, "appone", "2.1")".
+// What a status says when the service did not answer it itself: ", which says the service
+// died" for DEAD_OBJECT, ", which says the request did not reach the service" for
+// FAILED_TRANSACTION; empty for any other.
+std::string notAnsweredText(android::status_t status);
+
+// How the checks name a setAppInfo call, with the pid as a service reads it (readInt32):
+// "setAppInfo(77, "appone", "2.1")", "setAppInfo(-1 (0xffffffff), ...)"; a long string is cut,
+// with its size: "pppppppppppppppp..." (65536 bytes).
+std::string appInfoCallText(uint32_t pid, const std::string& pkg_name, const std::string& ver);
+
+// The golden setAppInfo call, and its name: "setAppInfo(77, "appone", "2.1")".
 extern const zelktest::GoldenAppInfo& kGoldenCall;
 std::string goldenCallText();
 

@@ -242,8 +242,10 @@ class Prober {
                                                  ? " and " + lookup + " found no service"
                                                  : ""))};
         }
-        return {status, failure("after " + request.name + then + "; expected " +
-                                        statusText(android::OK) + " (the service stopped answering)",
+        // Still registered: the follow-up's status, and what it says when the service did not
+        // give it itself.
+        return {status, failure("after " + request.name + then + notAnsweredText(after) +
+                                        "; expected " + statusText(android::OK),
                                 request)};
     }
 

@@ -1,11 +1,17 @@
 #include "ServiceLink.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
+#include <string.h>
+#include <unistd.h>
 
 #include <memory>
 
 #include <binder/IServiceManager.h>
 #include <utils/String16.h>
+
+#include "WireGolden.h"
 
 using android::IBinder;
 using android::Parcel;
@@ -13,6 +19,17 @@ using android::sp;
 using android::status_t;
 
 namespace {
+
+// The node as libbinder's ProcessState picks it: the vendor variant (__ANDROID_VNDK__, which
+// Soong defines for a vendor module) opens /dev/vndbinder, the core one /dev/binder. The Linux
+// build names its shape's node.
+#if defined(ZELK_BINDER_NODE)
+constexpr char kBinderDriverNode[] = ZELK_BINDER_NODE;
+#elif defined(__ANDROID_VNDK__)
+constexpr char kBinderDriverNode[] = "/dev/vndbinder";
+#else
+constexpr char kBinderDriverNode[] = "/dev/binder";
+#endif
 
 // What a call leaves behind; shared with the worker, which may outlive the caller.
 struct CallState {
@@ -76,6 +93,29 @@ std::string codeText(uint32_t code) {
 std::string noAnswerText(std::chrono::milliseconds timeout) {
     return "no answer within " +
            std::to_string(std::chrono::duration_cast<std::chrono::seconds>(timeout).count()) + " s";
+}
+
+std::optional<std::string> binderDriverProblem() {
+    // Opened as ProcessState opens it, so that a missing node, its mode and an SELinux rule all
+    // show here.
+    const auto problem = [](const char* node) -> std::optional<std::string> {
+        const int fd = open(node, O_RDWR | O_CLOEXEC);
+        if (fd < 0) return std::string(strerror(errno));
+        close(fd);
+        return std::nullopt;
+    };
+    const std::optional<std::string> own = problem(kBinderDriverNode);
+    if (!own) return std::nullopt;
+    const std::string ownText = std::string(kBinderDriverNode) + ": " + *own;
+    // From Android 11 on, ProcessState turns to /dev/binder when it may not read its own node.
+    constexpr char kFallback[] = "/dev/binder";
+    if (zelktest::kBuildAndroidVersion < 11 || strcmp(kBinderDriverNode, kFallback) == 0 ||
+        access(kBinderDriverNode, R_OK) == 0) {
+        return ownText;
+    }
+    const std::optional<std::string> fallback = problem(kFallback);
+    if (!fallback) return std::nullopt;
+    return ownText + "; nor " + kFallback + ", which libbinder turns to then: " + *fallback;
 }
 
 bool lookUpService(const std::string& name, std::chrono::milliseconds timeout,

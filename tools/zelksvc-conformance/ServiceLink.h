@@ -64,6 +64,12 @@ std::string codeText(uint32_t code);
 // "no answer within 5 s"
 std::string noAnswerText(std::chrono::milliseconds timeout);
 
+// When the binder driver's node that this checker's libbinder opens ("/dev/vndbinder" or
+// "/dev/binder", and from Android 11 on /dev/binder where the first may not be read) cannot be
+// opened here, why not: "/dev/vndbinder: No such file or directory". libbinder's ProcessState
+// ends the process when it cannot open its node, so the checker asks first.
+std::optional<std::string> binderDriverProblem();
+
 // checkService(name) under the deadline: false when the service manager did not answer in time.
 bool lookUpService(const std::string& name, std::chrono::milliseconds timeout,
                    android::sp<android::IBinder>* service);

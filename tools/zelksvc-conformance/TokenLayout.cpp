@@ -51,8 +51,7 @@ CheckResult checkTokenLayout(ServiceLink& link) {
     }
     const std::string platform = "Android " + std::to_string(version) + "'s token";
     return judgeRefusals(got, platform + "; refused",
-                         "expected a request in a token layout other than " + platform +
-                                 " refused with a status other than " + statusText(android::OK) +
-                                 ", as data.enforceInterface() refuses it (a service that reads "
-                                 "the token by offset accepts it)");
+                         "a request in a token layout other than " + platform,
+                         "as data.enforceInterface() refuses it; a service that reads the token "
+                         "by offset accepts it");
 }

@@ -7,8 +7,9 @@
 // left behind on its thread, and the next check runs. The process then ends with _exit, so that
 // a stuck binder thread cannot keep it alive.
 //
-// Exit status: 0 when every check passes, 1 when one fails, 2 when the service is not
-// registered, the arguments are bad or the JUnit report cannot be written.
+// Exit status: 0 when every check passes, 1 when one fails, 2 when the binder driver's node
+// cannot be opened, the service is not registered, the arguments are bad or the JUnit report
+// cannot be written.
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -101,8 +102,9 @@ void printUsage(FILE* out) {
             "  --junit FILE       also write the results to FILE as a JUnit XML report\n"
             "  --help             show this help\n"
             "\n"
-            "Exit status: 0 all checks passed, 1 a check failed, 2 the service is not\n"
-            "registered, the arguments are bad or the JUnit report cannot be written.\n");
+            "Exit status: 0 all checks passed, 1 a check failed, 2 the binder driver's node\n"
+            "cannot be opened, the service is not registered, the arguments are bad or the\n"
+            "JUnit report cannot be written.\n");
 }
 
 unsigned countOption(const std::string& option, const std::string& text, unsigned maximum) {
@@ -222,6 +224,13 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 
 int main(int argc, char** argv) {
     const Options options = parseArguments(argc, argv);
+    if (const std::optional<std::string> problem = binderDriverProblem()) {
+        fprintf(stderr,
+                "%s: cannot open the binder driver's node (%s), through which it reaches the "
+                "service: run it where the service runs, on the device or in the binder VM\n",
+                kProgram, problem->c_str());
+        return kNotRunnable;
+    }
     const std::chrono::milliseconds timeout(std::chrono::seconds(options.timeoutSeconds));
     Report report(options.junit);
 
