@@ -7,7 +7,8 @@
 #   libselinux         android-platform-external-libselinux 10.0.0+r36 (libselinux, libsepol)
 #   system-core        android-platform-system-core 1:10.0.0+r36 (Debian 11: liblog, libcutils,
 #                      libutils, libbase, libpackagelistparser and the headers they need;
-#                      rootdir, for its etc/ld.config.txt)
+#                      rootdir, for its etc/ld.config.txt; logd, logcat, libsysutils and
+#                      libprocessgroup, for the VM's log daemon)
 #   build-make         android-platform-build 1:10.0.0+r36 (Android 10's build/make: core/main.mk's
 #                      artifact path check, core/envsetup.mk's partition folders and
 #                      target/product/mainline_system.mk's path list)
@@ -65,7 +66,8 @@ declare -A FOLDER=(
 )
 declare -A MEMBERS=(
     [system-core]="include liblog libcutils libutils base libsystem libbacktrace/include
-                   libpackagelistparser libprocessgroup/include rootdir"
+                   libpackagelistparser libprocessgroup rootdir logd logcat
+                   libsysutils"
     [build-make]="core/main.mk core/envsetup.mk target/product/mainline_system.mk"
     [tinyxml2]="tinyxml2.cpp tinyxml2.h LICENSE.txt"
     [android14]="frameworks/native/libs/binder frameworks/native/cmds/servicemanager
