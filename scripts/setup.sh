@@ -73,6 +73,8 @@ ARMHF_PACKAGES=(
     libtinyxml2-dev:armhf
     libpcre2-dev:armhf
     libssl-dev:armhf
+    libcap-dev:armhf  # Android 10's logd and logcat for the Arm VM
+    libpcre3-dev:armhf
     blueprint-tools
     mini-soong
 )
