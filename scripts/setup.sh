@@ -54,6 +54,9 @@ VM_PACKAGES=(
     libpcre2-dev
     libssl-dev
     aidl  # Android 10's aidl-cpp, for the core libbinder's IPackageManagerNative.aidl
+    # Android 10's logd (libcap) and logcat (pcrecpp), built from source for the VM's log.
+    libcap-dev
+    libpcre3-dev
     # The VM's SELinux policy: m4 and checkpolicy build it, setools' sesearch checks it.
     m4
     checkpolicy
@@ -72,6 +75,8 @@ ARMHF_PACKAGES=(
     libtinyxml2-dev:armhf
     libpcre2-dev:armhf
     libssl-dev:armhf
+    libcap-dev:armhf  # Android 10's logd and logcat for the Arm VM
+    libpcre3-dev:armhf
     blueprint-tools
     mini-soong
 )

@@ -8,7 +8,8 @@
 #   system-core        android-platform-system-core 1:10.0.0+r36 (Debian 11: liblog, libcutils,
 #                      libutils, libbase, libpackagelistparser and the headers they need; init
 #                      and property_service for the binder VM's property loading, rootdir for
-#                      ld.config.txt)
+#                      ld.config.txt; logd, logcat, libsysutils and libprocessgroup, for the
+#                      VM's log daemon)
 #   build-make         android-platform-build 1:10.0.0+r36 (Android 10's build/make: core/main.mk's
 #                      artifact path check, core/envsetup.mk's partition folders and
 #                      target/product/mainline_system.mk's path list)
@@ -66,7 +67,8 @@ declare -A FOLDER=(
 )
 declare -A MEMBERS=(
     [system-core]="include liblog libcutils libutils base libsystem libbacktrace/include
-                   libpackagelistparser libprocessgroup/include init property_service rootdir"
+                   libpackagelistparser libprocessgroup init property_service rootdir logd
+                   logcat libsysutils"
     [build-make]="core/main.mk core/envsetup.mk target/product/mainline_system.mk"
     [tinyxml2]="tinyxml2.cpp tinyxml2.h LICENSE.txt"
     [android14]="frameworks/native/libs/binder frameworks/native/cmds/servicemanager

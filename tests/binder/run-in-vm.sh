@@ -12,6 +12,8 @@
 # host's test domain (zelk_test_host), Android's own suites (label aosp) in theirs
 # (aosp_binder_test). On the vendor shape /dev/binder is left without a manager: the tests that
 # need one there start their own (binder.faults, aosp.binderDriverInterfaceTest).
+# Where the build has Android's logd (BUILD/out/logd, platform/logd), vm/logd.sh starts it first,
+# as init does, and ends it with the manager.
 # ZELK_BINDER_IN_VM=1 tells the tests that they are in the VM, where a node they cannot use is a
 # failure, not a skip.
 # Runs inside the binder VM, with BUILD shared writable:
@@ -51,7 +53,21 @@ echo "run-in-vm.sh: the $shape shape: $manager on $device, the policy $build/sel
 sh "$selinux_sh" enforce "$build/selinux"
 sh "$selinux_sh" run "$manager" "$build/out/$manager" "$device" > "$build/$manager.log" 2>&1 &
 manager_pid=$!
-trap 'kill "$manager_pid" 2>/dev/null || true' EXIT
+logd_pid=
+trap 'kill "$manager_pid" $logd_pid 2>/dev/null || true' EXIT
+# Android's own log, where the build has it (platform/logd): logd started as init starts it,
+# ready once logcat gets an answer from it (5 s at most).
+if [ -x "$build/out/logd" ]; then
+    sh "$here/../../vm/logd.sh" "$build/out" > "$build/logd.log" 2>&1 &
+    logd_pid=$!
+    tries=0
+    until "$build/out/logcat" -g > /dev/null 2>&1; do
+        tries=$((tries + 1))
+        [ $tries -le 500 ] || { echo "run-in-vm.sh: logd did not answer" >&2; exit 1; }
+        sleep 0.01
+    done
+    echo "run-in-vm.sh: logd (pid $logd_pid) serves /dev/socket/logd, logdr and logdw"
+fi
 export ZELK_BINDER_IN_VM=1
 
 export ZELK_BINDER_SCRATCH="$build/scratch"
