@@ -100,8 +100,9 @@ expect "module off its partition" service_paths \
 
 # Where the files install: the system shape put back in /system, inside mainline_system's paths;
 # a product whose /product is system/product, the same; a service on /product_services, whose
-# bin folder no dir.* line of ld.config.txt names; the vendor library on /odm, which the vendor
-# section searches, and its service there, which it runs (both pass).
+# bin folder no dir.* line of ld.config.txt names; a vendor benchmark, which Soong puts where the
+# system section runs it; the vendor library on /odm, which the vendor section searches, and its
+# service and tests there, which it runs (all pass).
 expect "intact" install_paths true ""
 expect "system shape in /system" install_paths \
     "sed -i '/name: \"libzelksvc.system\",/,/^}/{/product_specific: true,/d}' Android.bp" \
@@ -114,6 +115,9 @@ expect "service on product_services" install_paths \
 expect "library in a subfolder" install_paths \
     "sed -i '/name: \"libzelksvc\",/a\\    relative_install_path: \"hw\",' Android.bp" \
     "\"libzelksvc\": /vendor/lib/hw is not in the [vendor] section's search paths"
+expect "vendor benchmark" install_paths \
+    "sed -i '/name: \"zelksvc_hint_benchmark.system\",/a\\    vendor: true,' Android.bp" \
+    'vendor/zelksvc_hint_benchmark.system the section system, not vendor'
 expect "vendor shape on odm" install_paths \
     "sed -i 's/^    vendor: true,/    device_specific: true,/' Android.bp" ""
 

@@ -2,7 +2,11 @@
 output folder (out/target/product/NAME), as its TARGET_OUT_* folders place them: a shared
 library in PARTITION/lib and PARTITION/lib64, a binary in PARTITION/bin, an init .rc file in
 PARTITION/etc/init, each under its relative_install_path. The partition comes from the module's
-partition property."""
+partition property. Tests install in data, as Android 10's Soong places them (cc/test.go,
+cc/installer.go): a cc_test in data/nativetest/NAME/NAME, a vendor one in
+data/nativetest/vendor/NAME/NAME; a cc_benchmark in data/benchmarktest/NAME/NAME, a vendor one in
+data/benchmarktest/NAME/vendor/NAME (the vendor folder comes after the module's own there). Each
+also in the 64-bit folders, nativetest64 and benchmarktest64."""
 import os
 import sys
 
@@ -48,6 +52,14 @@ def installed_files(module, copy_out=None):
         files += [(f"{root}/{lib}{sub}/{stem}.so", "lib") for lib in ("lib", "lib64")]
     elif module.name == "cc_binary":
         files.append((f"{root}/bin{sub}/{stem}", "bin"))
+    elif module.name in ("cc_test", "cc_benchmark"):
+        name = arguments.get("name")
+        vendor = "/vendor" if root in ("vendor", "odm") else ""
+        for bits in ("", "64"):
+            if module.name == "cc_test":
+                files.append((f"data/nativetest{bits}{vendor}/{name}/{name}", "bin"))
+            else:
+                files.append((f"data/benchmarktest{bits}/{name}{vendor}/{name}", "bin"))
     files += [(f"{root}/etc/init/{os.path.basename(rc)}", "rc")
               for rc in arguments.get("init_rc", [])]
     return files
