@@ -106,6 +106,7 @@ device_tests=(
     zelksvc_library_test.system:LibraryTest.cpp
     zelksvc_conformance_test:ConformanceTest.cpp
     zelksvc_conformance_test.system:ConformanceTest.cpp
+    zelksvc_hint_benchmark:HintBenchmark.cpp
     zelksvc_hint_benchmark.system:HintBenchmark.cpp
 )
 for entry in "${device_tests[@]}"; do
