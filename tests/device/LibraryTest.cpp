@@ -4,18 +4,20 @@
 // library does with it. Nothing on the device changes beyond what a hint does: the service hears
 // of one made-up application start.
 
-#define LOG_TAG "zelksvc_device_test"
-
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>  // Android 10's binder headers use it without including it
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <android-base/properties.h>
 #include <binder/IServiceManager.h>
+#include <binder/Parcel.h>
 #include <binder/ProcessState.h>
 #include <gtest/gtest.h>
 #include <log/log_read.h>
@@ -43,16 +45,14 @@ bool serviceRuns() {
            nullptr;
 }
 
-// The library as dlopen gives it to a host, and the symbols the cases call.
+// The library as dlopen gives it to a host, and the symbols the cases call. Like a host, the
+// test never unloads it.
 class LibraryTest : public ::testing::Test {
   protected:
     void SetUp() override {
         android::ProcessState::self()->startThreadPool();
         mHandle = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(mHandle, nullptr) << "dlopen(\"" << kLibrary << "\"): " << dlerror();
-    }
-    void TearDown() override {
-        if (mHandle != nullptr) dlclose(mHandle);
     }
 
     template <typename Function>
@@ -75,18 +75,30 @@ TEST_F(LibraryTest, HintAnswersAsTheSwitchAndServiceSay) {
             << (serviceRuns() ? "registered" : "not registered");
 }
 
-TEST_F(LibraryTest, TemperaturesAnswer) {
+// The values as the service sends them: transaction 2's reply read by hand, a count N then N
+// floats; nothing when the transaction fails.
+std::optional<std::vector<float>> rawTemperatures(const android::sp<IZelksvc>& service) {
+    android::Parcel request;
+    android::Parcel reply;
+    request.writeInterfaceToken(service->getInterfaceDescriptor());
+    const android::sp<android::IBinder> binder = android::IInterface::asBinder(service);
+    if (binder->transact(IZelksvc::GET_TEMPERATURE_VALUES, request, &reply) != android::OK) {
+        return std::nullopt;
+    }
+    std::vector<float> values(static_cast<size_t>(std::max(reply.readInt32(), 0)));
+    for (float& value : values) value = reply.readFloat();
+    return values;
+}
+
+TEST_F(LibraryTest, TemperaturesAnswerAsTheServiceSends) {
     if (!serviceRuns()) GTEST_SKIP() << kZelkServiceName << " is not registered";
     const auto getService = symbol<GetServiceFunction>("_Z11getZelkServv");
     ASSERT_NE(getService, nullptr);
     const android::sp<IZelksvc> service = getService();
     ASSERT_NE(service, nullptr);
-    const android::sp<android::IBinder> binder = android::IInterface::asBinder(service);
-    // A reply the proxy could not read ends the call with an empty list; the binder must then
-    // still be alive for the answer to be the service's.
-    const std::vector<float> values = service->getTemperatureValues();
-    EXPECT_EQ(binder->pingBinder(), android::OK);
-    for (float value : values) EXPECT_EQ(value, value) << "a NaN temperature";
+    const std::optional<std::vector<float>> sent = rawTemperatures(service);
+    ASSERT_TRUE(sent.has_value()) << "transaction 2 failed";
+    EXPECT_EQ(service->getTemperatureValues(), *sent);
 }
 
 TEST_F(LibraryTest, CheckSvcAliveAgreesWithTheManager) {
