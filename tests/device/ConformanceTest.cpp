@@ -1,63 +1,53 @@
 // zelksvc-conformance's checks as gtest cases against the device's "zelksvc" service, so that
-// tradefed reports each check on its own. The checks are the tool's own (Checks.h): this file only
-// finds the service and hands each check the link, in the tool's order ("robustness" last, since
-// it may leave the service dead).
+// tradefed reports each check on its own. The checks and their order are the tool's own
+// (CheckList.h), with its default settings: this file finds the service, as the tool's
+// "registered" does, and hands each check the link.
 
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <binder/ProcessState.h>
 #include <gtest/gtest.h>
 
-#include "Checks.h"
+#include "CheckList.h"
 #include "IZelksvc.h"
-#include "Robustness.h"
 #include "ServiceLink.h"
-#include "TokenLayout.h"
 #include "VisibleText.h"
 
 namespace {
 
-// The tool's default deadline and load (zelksvc-conformance --help).
+// The tool's default deadline (zelksvc-conformance --help).
 constexpr std::chrono::seconds kTimeout(5);
-constexpr unsigned kLoadThreads = 4;
-constexpr unsigned kLoadHints = 250;
 
-struct ConformanceCase {
-    const char* name;
-    CheckResult (*run)(ServiceLink& link);
-};
+// Every check but "registered", which SetUp() does.
+std::vector<ConformanceCheck> transactionChecks() {
+    std::vector<ConformanceCheck> found;
+    for (const ConformanceCheck& check : conformanceChecks()) {
+        if (check.run) found.push_back(check);
+    }
+    return found;
+}
 
-const ConformanceCase kCases[] = {
-        {"interface_descriptor", checkInterfaceDescriptor},
-        {"set_app_info", checkSetAppInfo},
-        {"set_app_info_edges", checkSetAppInfoEdges},
-        {"temperatures_shape", checkTemperaturesShape},
-        {"bad_token", checkBadToken},
-        {"token_layout", checkTokenLayout},
-        {"unknown_code", checkUnknownCode},
-        {"load", [](ServiceLink& link) { return checkLoad(link, kLoadThreads, kLoadHints); }},
-        {"robustness", [](ServiceLink& link) { return checkRobustness(link, kZelkServiceName); }},
-};
-
-class ConformanceTest : public ::testing::TestWithParam<ConformanceCase> {
+class ConformanceTest : public ::testing::TestWithParam<ConformanceCheck> {
   protected:
     void SetUp() override {
         android::ProcessState::self()->startThreadPool();
         android::sp<android::IBinder> service;
-        ASSERT_TRUE(lookUpService(kZelkServiceName, kTimeout, &service))
+        ASSERT_TRUE(lookUpService(mSettings.name, kTimeout, &service))
                 << noAnswerText(kTimeout) << " from the service manager";
-        ASSERT_NE(service, nullptr) << kZelkServiceName << " is not registered";
+        ASSERT_NE(service, nullptr) << mSettings.name << " is not registered";
         mLink = std::make_unique<ServiceLink>(service, kTimeout);
     }
 
+    const CheckSettings mSettings{};
     std::unique_ptr<ServiceLink> mLink;
 };
 
 TEST_P(ConformanceTest, Check) {
-    CheckResult result = GetParam().run(*mLink);
+    CheckResult result = GetParam().run(*mLink, mSettings);
     // A call with no answer ended the check; its own words then are those of the call.
     if (std::optional<std::string> noAnswer = mLink->takeNoAnswer()) {
         result = {false, *noAnswer};
@@ -66,15 +56,22 @@ TEST_P(ConformanceTest, Check) {
     RecordProperty("detail", visibleText(result.detail));
 }
 
-std::string caseName(const ::testing::TestParamInfo<ConformanceCase>& info) {
-    return info.param.name;
+// gtest names hold letters, digits and '_' only: "set-app-info" becomes "set_app_info".
+std::string caseName(const ::testing::TestParamInfo<ConformanceCheck>& info) {
+    std::string name = info.param.name;
+    for (char& c : name) {
+        if (c == '-') c = '_';
+    }
+    return name;
 }
 
 // Android 10's googletest spells it INSTANTIATE_TEST_CASE_P; later ones deprecate that name.
 #ifdef INSTANTIATE_TEST_SUITE_P
-INSTANTIATE_TEST_SUITE_P(Zelksvc, ConformanceTest, ::testing::ValuesIn(kCases), caseName);
+INSTANTIATE_TEST_SUITE_P(Zelksvc, ConformanceTest, ::testing::ValuesIn(transactionChecks()),
+                         caseName);
 #else
-INSTANTIATE_TEST_CASE_P(Zelksvc, ConformanceTest, ::testing::ValuesIn(kCases), caseName);
+INSTANTIATE_TEST_CASE_P(Zelksvc, ConformanceTest, ::testing::ValuesIn(transactionChecks()),
+                        caseName);
 #endif
 
 }  // namespace

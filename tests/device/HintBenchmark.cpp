@@ -4,7 +4,7 @@
 
 #include <dlfcn.h>
 
-#include <memory>
+#include <memory>  // Android 10's binder headers use it without including it
 
 #include <android-base/properties.h>
 #include <benchmark/benchmark.h>

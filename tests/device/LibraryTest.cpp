@@ -102,8 +102,8 @@ TEST_F(LibraryTest, TemperaturesAnswerAsTheServiceSends) {
 }
 
 TEST_F(LibraryTest, CheckSvcAliveAgreesWithTheManager) {
-    const auto checkAlive = symbol<CheckAliveFunction>(
-            "_Z13checkSvcAliveN7android2spINS_15IServiceManagerEEE");
+    const auto checkAlive =
+            symbol<CheckAliveFunction>("_Z13checkSvcAliveN7android2spINS_15IServiceManagerEEE");
     ASSERT_NE(checkAlive, nullptr);
     const android::sp<android::IServiceManager> manager = android::defaultServiceManager();
     EXPECT_EQ(checkAlive(manager), serviceRuns());
@@ -119,8 +119,8 @@ struct LogLine {
 // This process's lines of the main buffer as logd holds them now, read as logcat reads them.
 std::vector<LogLine> ownLogLines() {
     std::vector<LogLine> lines;
-    logger_list* list = android_logger_list_open(LOG_ID_MAIN, ANDROID_LOG_RDONLY |
-                                                         ANDROID_LOG_NONBLOCK, 0, getpid());
+    logger_list* list = android_logger_list_open(
+            LOG_ID_MAIN, ANDROID_LOG_RDONLY | ANDROID_LOG_NONBLOCK, 0, getpid());
     if (list == nullptr) return lines;
     log_msg message;
     while (android_logger_list_read(list, &message) > 0) {
@@ -131,8 +131,8 @@ std::vector<LogLine> ownLogLines() {
         const std::string body(payload + 1, size - 1);
         const size_t end = body.find('\0');
         if (end == std::string::npos) continue;
-        lines.push_back({body.substr(0, end), body.substr(end + 1, body.find('\0', end + 1) -
-                                                                    end - 1)});
+        lines.push_back(
+                {body.substr(0, end), body.substr(end + 1, body.find('\0', end + 1) - end - 1)});
     }
     android_logger_list_free(list);
     return lines;
@@ -158,13 +158,14 @@ TEST_F(LibraryTest, HintLinesReachTheDeviceLog) {
     // The entry line comes with every hint; the hint's own line only when it is sent.
     std::vector<std::string> expected = {"inside perf_hint_zelk"};
     if (switchOn() && serviceRuns()) {
-        expected.push_back("'activity start' pid:4242, pkg_name:com.example.zelktest, "
-                           "proc_name:com.example.zelktest, ver:1.0");
+        expected.push_back(
+                "'activity start' pid:4242, pkg_name:com.example.zelktest, "
+                "proc_name:com.example.zelktest, ver:1.0");
     }
     for (const std::string& line : expected) {
         EXPECT_TRUE(clientLineAppears(line))
-                << "no \"" << line << "\" line with tag " << kClientTag << " from pid "
-                << getpid() << " in logd's main buffer";
+                << "no \"" << line << "\" line with tag " << kClientTag << " from pid " << getpid()
+                << " in logd's main buffer";
     }
 }
 
