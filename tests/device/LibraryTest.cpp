@@ -85,7 +85,9 @@ std::optional<std::vector<float>> rawTemperatures(const android::sp<IZelksvc>& s
     if (binder->transact(IZelksvc::GET_TEMPERATURE_VALUES, request, &reply) != android::OK) {
         return std::nullopt;
     }
-    std::vector<float> values(static_cast<size_t>(std::max(reply.readInt32(), 0)));
+    // A count beyond the floats the reply holds is cut to those, which the proxy must then match.
+    const size_t count = static_cast<size_t>(std::max(reply.readInt32(), 0));
+    std::vector<float> values(std::min(count, reply.dataAvail() / sizeof(float)));
     for (float& value : values) value = reply.readFloat();
     return values;
 }
