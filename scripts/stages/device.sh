@@ -3,7 +3,8 @@
 # mini-soong turns it into a Makefile that builds libzelksvc.so and zelksvc-conformance here,
 # against the Debian platform, Debian's tinyxml2 and the libbinder.so that platform/ builds. The
 # library must have the ABI of the CMake build's; the checker must start and list its checks; a
-# module that uses IZelksvc.h and lists only the library must compile with what Soong gives it.
+# module that uses IZelksvc.h and lists only the library, and each device test, must compile with
+# what Soong gives it.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$ROOT/scripts/lib/cmake.sh"
@@ -93,6 +94,32 @@ for consumer in zelksvc_consumer zelksvc_consumer.system; do
     echo "--- $consumer, with the include folders Soong gives it:" "${folders[@]#"$ROOT"/}"
     clang++ -std=c++17 -O2 -Wall -Wextra -Werror -fno-exceptions -fno-rtti "${folders[@]/#/-I}" \
         -c "$ROOT/tests/android_bp/consumer/ZelksvcConsumer.cpp" -o "$scratch/$consumer.o"
+done
+
+# The device tests (tests/device/), compiled the same way with the folders Soong gives each test
+# module, and, as Soong compiles a vendor module, __ANDROID_VNDK__ for the vendor ones. Their
+# gtest and Google Benchmark headers are Debian's, which clang finds in /usr/include; the rest
+# are Android 10's. Compiled only: the device links them against its own libgtest and
+# libgoogle-benchmark (built for bionic and libc++).
+device_tests=(
+    zelksvc_library_test:LibraryTest.cpp
+    zelksvc_library_test.system:LibraryTest.cpp
+    zelksvc_conformance_test:ConformanceTest.cpp
+    zelksvc_conformance_test.system:ConformanceTest.cpp
+    zelksvc_hint_benchmark:HintBenchmark.cpp
+    zelksvc_hint_benchmark.system:HintBenchmark.cpp
+)
+for entry in "${device_tests[@]}"; do
+    module="${entry%%:*}" source="${entry#*:}"
+    mapfile -t folders < <(/usr/bin/python3 "$ROOT/tests/android_bp/include-folders.py" \
+        "$ROOT/tests/android_bp/platform-exports.txt" "$ROOT/build/.cache" "$module" \
+        "$ROOT/Android.bp")
+    vndk=()
+    [[ "$module" == *.system ]] || vndk=(-D__ANDROID_VNDK__)
+    echo "--- $module: tests/device/$source"
+    clang++ -std=c++17 -O2 -Wall -Wextra -Werror -fno-exceptions -fno-rtti \
+        -DDO_NOT_CHECK_MANUAL_BINDER_INTERFACES "${vndk[@]}" "${folders[@]/#/-I}" \
+        -c "$ROOT/tests/device/$source" -o "$scratch/$module.o"
 done
 
 library="$(find "$scratch" -maxdepth 1 -type f -name 'libzelksvc.so.*' | head -n 1)"

@@ -13,7 +13,8 @@ unless the product lists it as an exception. The same rule runs here over every 
 LD_CONFIG is Android 10's rootdir/etc/ld.config.txt, with %PRODUCT% and %PRODUCT_SERVICES% put in
 as the build puts them in. Each binary's folder must select, by the first dir.* line that holds
 it (the linker's rule), the section of its shape: vendor for a vendor module, system for the
-others; each library's folder must be in that section's default namespace search paths.
+others; each library's folder must be in that section's default namespace search paths. A test
+runs from where its tradefed config puts it, which must select its shape's section likewise.
 
 FOLDER is where the product installs /product's modules: product (its own partition, the
 default) or system/product (none).
@@ -22,7 +23,7 @@ import os
 import re
 import sys
 
-from install_paths import finish, installed_files, modules, partition_folder
+from install_paths import finish, installed_files, modules, partition_folder, run_path
 
 # core/main.mk's check, the lines that this script reproduces.
 MAIN_MK_RULE = [
@@ -123,6 +124,8 @@ def main():
                 problems.append(f'"{name}" installs {path}, inside mainline_system.mk\'s '
                                 f"artifact path requirement ({' '.join(inside)})")
             device_path = "/" + path
+            if kind == "test":
+                kind, device_path = "bin", run_path(module, source_dir)
             if kind == "bin":
                 section = section_of(device_path, dirs)
                 if section != shape:

@@ -34,6 +34,7 @@ expect() {
     cp -R "$source_dir/Android.bp" "$source_dir/sepolicy" "$source_dir/include" "$dir/"
     cp -R "$source_dir/tools/zelksvc-service" "$dir/tools/"
     cp -R "$source_dir/tests/android_bp/consumer" "$dir/tests/android_bp/"
+    cp -R "$source_dir/tests/device" "$dir/tests/"
     cp -R "$dir" "$scratch/before"
     [ "$change" = as-is ] || (cd "$dir" && eval "$change")
     if [ -n "$expected" ] && [ "$change" != as-is ] \
@@ -100,8 +101,10 @@ expect "module off its partition" service_paths \
 
 # Where the files install: the system shape put back in /system, inside mainline_system's paths;
 # a product whose /product is system/product, the same; a service on /product_services, whose
-# bin folder no dir.* line of ld.config.txt names; the vendor library on /odm, which the vendor
-# section searches, and its service there, which it runs (both pass).
+# bin folder no dir.* line of ld.config.txt names; a vendor benchmark that tradefed runs from
+# /data/local/tmp (the generated config), and system tests run from the vendor folder, each in a
+# section not its shape's; the vendor library on /odm, which the vendor section searches, and its
+# service and tests there, which it runs (both pass).
 expect "intact" install_paths true ""
 expect "system shape in /system" install_paths \
     "sed -i '/name: \"libzelksvc.system\",/,/^}/{/product_specific: true,/d}' Android.bp" \
@@ -114,6 +117,12 @@ expect "service on product_services" install_paths \
 expect "library in a subfolder" install_paths \
     "sed -i '/name: \"libzelksvc\",/a\\    relative_install_path: \"hw\",' Android.bp" \
     "\"libzelksvc\": /vendor/lib/hw is not in the [vendor] section's search paths"
+expect "generated config" install_paths \
+    "sed -i '/name: \"zelksvc_hint_benchmark\",/,/^}/{/test_config_template/d}' Android.bp" \
+    'gives /data/local/tmp/zelksvc_hint_benchmark/zelksvc_hint_benchmark the section unrestricted'
+expect "system test in the vendor folder" install_paths \
+    "sed -i 's|/system_test_template.xml\"|/vendor_test_template.xml\"|' Android.bp" \
+    'zelksvc_conformance_test.system the section vendor, not system'
 expect "vendor shape on odm" install_paths \
     "sed -i 's/^    vendor: true,/    device_specific: true,/' Android.bp" ""
 

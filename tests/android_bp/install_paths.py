@@ -2,8 +2,14 @@
 output folder (out/target/product/NAME), as its TARGET_OUT_* folders place them: a shared
 library in PARTITION/lib and PARTITION/lib64, a binary in PARTITION/bin, an init .rc file in
 PARTITION/etc/init, each under its relative_install_path. The partition comes from the module's
-partition property."""
+partition property. Tests install in data, as Android 10's Soong places them (cc/test.go,
+cc/installer.go): a cc_test in data/nativetest/NAME/NAME, a vendor one in
+data/nativetest/vendor/NAME/NAME; a cc_benchmark in data/benchmarktest/NAME/NAME, a vendor one in
+data/benchmarktest/NAME/vendor/NAME (the vendor folder comes after the module's own there). Each
+also in the 64-bit folders, nativetest64 and benchmarktest64. tradefed runs a test from where its
+config pushes it, not from there (run_path)."""
 import os
+import re
 import sys
 
 from mini_soong.parser import soong
@@ -37,7 +43,8 @@ def partition_folder(arguments, copy_out):
 
 
 def installed_files(module, copy_out=None):
-    """[(file, kind)], kind: "lib", "bin" or "rc"; nothing for a module that installs nothing."""
+    """[(file, kind)], kind: "lib", "bin", "rc" or "test"; nothing for a module that installs
+    nothing."""
     arguments, copy_out = module.arguments, copy_out or {}
     stem = arguments.get("stem", arguments.get("name"))
     root = partition_folder(arguments, copy_out)
@@ -48,9 +55,37 @@ def installed_files(module, copy_out=None):
         files += [(f"{root}/{lib}{sub}/{stem}.so", "lib") for lib in ("lib", "lib64")]
     elif module.name == "cc_binary":
         files.append((f"{root}/bin{sub}/{stem}", "bin"))
+    elif module.name in ("cc_test", "cc_benchmark"):
+        name = arguments.get("name")
+        vendor = "/vendor" if root in ("vendor", "odm") else ""
+        for bits in ("", "64"):
+            if module.name == "cc_test":
+                files.append((f"data/nativetest{bits}{vendor}/{name}/{name}", "test"))
+            else:
+                files.append((f"data/benchmarktest{bits}/{name}{vendor}/{name}", "test"))
     files += [(f"{root}/etc/init/{os.path.basename(rc)}", "rc")
               for rc in arguments.get("init_rc", [])]
     return files
+
+
+# Where Android 10's generated tradefed config pushes a test and runs it from
+# (build/make core/native_test_config_template.xml, native_benchmark_test_config_template.xml).
+GENERATED_RUN_FOLDER = "/data/local/tmp/{MODULE}"
+
+
+def run_path(module, source_dir):
+    """The device path that tradefed runs a cc_test or cc_benchmark from: the push destination of
+    its test_config_template ("{MODULE}->FOLDER"), or of the generated config, then the name."""
+    arguments = module.arguments
+    folder = GENERATED_RUN_FOLDER
+    template = arguments.get("test_config_template")
+    if template:
+        text = open(os.path.join(source_dir, template), encoding="utf-8").read()
+        match = re.search(r'name="push" value="\{MODULE\}->([^"]+)"', text)
+        if not match:
+            sys.exit(f"install_paths.py: {template} pushes no {{MODULE}}")
+        folder = match.group(1)
+    return folder.replace("{MODULE}", arguments["name"]) + "/" + arguments["name"]
 
 
 def finish(script, problems, checked, nothing_checked, passed):

@@ -16,19 +16,17 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <functional>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "CheckList.h"
 #include "Checks.h"
 #include "Deadline.h"
 #include "IZelksvc.h"
 #include "JUnitReport.h"
-#include "Robustness.h"
 #include "ServiceLink.h"
-#include "TokenLayout.h"
 #include "ToolOptions.h"
 #include "VisibleText.h"
 
@@ -39,50 +37,11 @@ constexpr int kFailed = 1;
 constexpr int kNotRunnable = 2;
 
 struct Options {
-    std::string name = kZelkServiceName;
-    unsigned threads = 4;
-    unsigned hints = 250;
+    CheckSettings settings;  // --name, --threads, --hints
     unsigned timeoutSeconds = 5;
     std::string junit;
     std::set<std::string> only;  // --check; empty: every check
 };
-
-struct Check {
-    const char* name;
-    const char* summary;  // for --list
-    std::function<CheckResult(ServiceLink&, const Options&)> run;
-};
-
-// In the order they run. "registered" runs first whatever --check says: the others need the
-// service it finds. "robustness" runs last, since it may leave the service dead.
-const std::vector<Check>& checks() {
-    static const std::vector<Check> kChecks{
-            {"registered", "checkService finds the service", nullptr},
-            {"interface-descriptor", "INTERFACE_TRANSACTION answers \"Zelksvc\"",
-             [](ServiceLink& link, const Options&) { return checkInterfaceDescriptor(link); }},
-            {"set-app-info", "transaction 1 with the golden request gets OK",
-             [](ServiceLink& link, const Options&) { return checkSetAppInfo(link); }},
-            {"set-app-info-edges", "empty version, pid 0xffffffff, 64 KiB package name: each OK",
-             [](ServiceLink& link, const Options&) { return checkSetAppInfoEdges(link); }},
-            {"temperatures-shape", "transaction 2 replies a count N, then N floats",
-             [](ServiceLink& link, const Options&) { return checkTemperaturesShape(link); }},
-            {"bad-token", "the token \"Zelksvx\" is refused",
-             [](ServiceLink& link, const Options&) { return checkBadToken(link); }},
-            {"token-layout", "the other Android version's token layout is refused",
-             [](ServiceLink& link, const Options&) { return checkTokenLayout(link); }},
-            {"unknown-code", "codes 3 and 16777215 get UNKNOWN_TRANSACTION",
-             [](ServiceLink& link, const Options&) { return checkUnknownCode(link); }},
-            {"load", "threads x hints golden transactions 1, each OK",
-             [](ServiceLink& link, const Options& options) {
-                 return checkLoad(link, options.threads, options.hints);
-             }},
-            {"robustness", "hostile requests; the golden transaction 1 still gets OK after each",
-             [](ServiceLink& link, const Options& options) {
-                 return checkRobustness(link, options.name);
-             }},
-    };
-    return kChecks;
-}
 
 void printUsage(FILE* out) {
     fprintf(out,
@@ -123,7 +82,8 @@ std::set<std::string> checkNames(const std::string& list) {
         const size_t comma = std::min(list.find(',', start), list.size());
         const std::string name = list.substr(start, comma - start);
         bool known = false;
-        for (const Check& check : checks()) known = known || name == check.name;
+        for (const ConformanceCheck& check : conformanceChecks())
+            known = known || name == check.name;
         if (!known) {
             usageError(kProgram, "unknown check '" + name + "' (--list shows the checks)");
         }
@@ -155,14 +115,15 @@ Options parseArguments(int argc, char** argv) {
                 printUsage(stdout);
                 exit(0);
             case kName:
-                options.name = value;
-                if (options.name.empty()) usageError(kProgram, "'--name' wants a service name");
+                options.settings.name = value;
+                if (options.settings.name.empty())
+                    usageError(kProgram, "'--name' wants a service name");
                 break;
             case kThreads:
-                options.threads = countOption(option, value, 64);
+                options.settings.threads = countOption(option, value, 64);
                 break;
             case kHints:
-                options.hints = countOption(option, value, 100000);
+                options.settings.hints = countOption(option, value, 100000);
                 break;
             case kTimeout:
                 options.timeoutSeconds = countOption(option, value, 3600);
@@ -171,7 +132,8 @@ Options parseArguments(int argc, char** argv) {
                 options.only = checkNames(value);
                 break;
             case kList:
-                for (const Check& check : checks()) printf("%-22s %s\n", check.name, check.summary);
+                for (const ConformanceCheck& check : conformanceChecks())
+                    printf("%-22s %s\n", check.name, check.summary);
                 exit(0);
             case kJunit:
                 options.junit = value;
@@ -238,8 +200,8 @@ int main(int argc, char** argv) {
     // once, in the library's words.
     auto start = std::chrono::steady_clock::now();
     android::sp<android::IBinder> service;
-    const std::string lookup = "checkService(\"" + options.name + "\")";
-    if (!lookUpService(options.name, timeout, &service)) {
+    const std::string lookup = "checkService(\"" + options.settings.name + "\")";
+    if (!lookUpService(options.settings.name, timeout, &service)) {
         report.line("registered",
                     {false, noAnswerText(timeout) + " from the service manager to " + lookup},
                     secondsSince(start));
@@ -247,7 +209,7 @@ int main(int argc, char** argv) {
     }
     if (service == nullptr) {
         report.line("registered",
-                    {false, options.name + " not alive: " + lookup +
+                    {false, options.settings.name + " not alive: " + lookup +
                                     " found no service; expected the service registered with "
                                     "the service manager"},
                     secondsSince(start));
@@ -256,12 +218,12 @@ int main(int argc, char** argv) {
     report.line("registered", {true, lookup + " found it"}, secondsSince(start));
 
     ServiceLink link(service, timeout);
-    for (const Check& check : checks()) {
+    for (const ConformanceCheck& check : conformanceChecks()) {
         if (!check.run || (!options.only.empty() && options.only.count(check.name) == 0)) {
             continue;
         }
         start = std::chrono::steady_clock::now();
-        CheckResult result = check.run(link, options);
+        CheckResult result = check.run(link, options.settings);
         // A call with no answer ended the check; its own words then are those of the call.
         if (std::optional<std::string> noAnswer = link.takeNoAnswer()) {
             result = {false, *noAnswer};
