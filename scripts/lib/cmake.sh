@@ -51,11 +51,21 @@ zelk_build_quietly() {
     zelk_progress "built ${build#"$ROOT"/} ($((SECONDS - start)) s)"
 }
 
-# Configures and builds preset $1, then runs its test preset (ctest arguments follow).
-zelk_build_and_test() {
+# Configures and builds preset $1.
+zelk_build() {
+    zelk_configure "$1"
+    zelk_build_quietly "$1"
+}
+
+# Runs test preset $1 on its built folder (ctest arguments follow).
+zelk_test() {
     local preset="$1"
     shift
-    zelk_configure "$preset"
-    zelk_build_quietly "$preset"
     (cd "$ROOT" && ctest --preset "$preset" -j "$JOBS" "$@")
+}
+
+# Configures and builds preset $1, then runs its test preset (ctest arguments follow).
+zelk_build_and_test() {
+    zelk_build "$1"
+    zelk_test "$@"
 }
