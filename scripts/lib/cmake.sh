@@ -7,6 +7,15 @@ source "$ROOT/scripts/lib/progress.sh"
 source "$ROOT/scripts/lib/presets.sh"
 JOBS="${JOBS:-$(nproc)}"
 
+# The builds share one compiler cache when ccache is there: the stages and legs compile many of
+# the same units (the platform's libraries above all) in folders of the same layout. A new build
+# folder takes the launcher from these variables. Paths below the checkout are hashed relative to
+# the build's folder, and the folder itself is left out of the hash (only debug info names it).
+if command -v ccache > /dev/null; then
+    export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+    export CCACHE_DIR="${CCACHE_DIR:-$ROOT/build/.ccache}" CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
+fi
+
 # The build folder of configure preset $1: every preset builds in build/NAME.
 zelk_preset_dir() {
     echo "$ROOT/build/$1"

@@ -108,8 +108,10 @@ start_step() {
     local log pid nice=()
     log=$(log_of "$1")
     if [ "$2" != test ]; then : > "$log"; fi
-    # A build beside another leg's VM run gives way to it.
-    if [ "$2" = build ]; then nice=(nice -n 10); fi
+    # A build beside another leg's VM run gives way to it at once: a niced build still delays a
+    # TCG guest's vCPUs as they wake (4 s for binder.cross_process became 31 s), an idle-class
+    # one hardly.
+    if [ "$2" = build ]; then nice=(chrt --idle 0); fi
     JOBS=$leg_jobs "${nice[@]}" setsid -w bash "$0" "--$2" "$1" >> "$log" 2>&1 < /dev/null &
     pid=$!
     LEG_OF[$pid]=$1 STEP_OF[$pid]=$2 START[$pid]=$(date +%s)
