@@ -24,14 +24,15 @@
 # fails, and names it. Interrupted (INT or TERM), it ends every leg's processes, qemu included.
 #
 # One at a time, a leg is two steps: its build, then its VM run. The next leg builds while this
-# one's VM runs (niced: the VM keeps the cores it asks for; a TCG guest leaves much of them idle,
-# and the Arm guest has one CPU), so the builds take little time of their own. The VM runs still
-# take turns, in the legs' order, and each build starts after the one before it has ended.
+# one's VM runs, idle-class, on what the guest leaves idle (a TCG guest leaves much of its cores,
+# the Arm guest has one CPU). The VM run is slowed a little, so about half a build's time is won
+# (a 59 s build beside the driver leg's VM made its run 35 s longer). The VM runs still take
+# turns, in the legs' order, and each build starts after the one before it has ended.
 #
 # ZELK_JOBS: legs at once (default one per 2 of nproc's cores: an x86-64 VM's 2 CPUs, an Arm VM's
 # one, and the builds, which run at the legs' start; so one at a time on 2 cores; and no more
-# than the available memory holds at 2 GiB a leg: its VM's 1 GiB and its build's share). JOBS (build jobs, default nproc) is shared among
-# them.
+# than the available memory holds at 2 GiB a leg: its VM's 1 GiB and its build's share). JOBS
+# (build jobs, default nproc) is shared among them.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$ROOT/scripts/lib/cmake.sh"
@@ -105,14 +106,13 @@ log_of() { echo "$LOGS/binder-$1.log"; }
 # Starts step $2 (leg, build or test) of leg $1 in the background, its output to the leg's log.
 STARTED=()
 start_step() {
-    local log pid nice=()
+    local log pid idle=()
     log=$(log_of "$1")
     if [ "$2" != test ]; then : > "$log"; fi
-    # A build beside another leg's VM run gives way to it at once: a niced build still delays a
-    # TCG guest's vCPUs as they wake (4 s for binder.cross_process became 31 s), an idle-class
-    # one hardly.
-    if [ "$2" = build ]; then nice=(chrt --idle 0); fi
-    JOBS=$leg_jobs "${nice[@]}" setsid -w bash "$0" "--$2" "$1" >> "$log" 2>&1 < /dev/null &
+    # A build beside another leg's VM run gives way to it: binder.cross_process took 4 s alone,
+    # 31 s beside a niced build and 18 s beside an idle-class one.
+    if [ "$2" = build ]; then idle=(chrt --idle 0); fi
+    JOBS=$leg_jobs "${idle[@]}" setsid -w bash "$0" "--$2" "$1" >> "$log" 2>&1 < /dev/null &
     pid=$!
     LEG_OF[$pid]=$1 STEP_OF[$pid]=$2 START[$pid]=$(date +%s)
     if [ "$2" != test ]; then

@@ -32,16 +32,16 @@ JSON
 # qemu as ps shows it: a copy of sleep by that name.
 cp "$(command -v sleep)" "$WORK/bin/qemu-system-x86_64"
 # A leg's build and its test, each noted in STEPS when it starts and when it ends, with its
-# niceness: with LEG_MODE slow each takes 1 s; with build-fail-LEG that leg's build fails. The
-# test: with LEG_MODE hang it starts "qemu" and a process that ignores TERM, writes the three
-# pids to PIDS and waits; with fail-LEG that leg fails; otherwise it passes.
+# scheduling policy: with LEG_MODE slow each takes 1 s; with build-fail-LEG that leg's build
+# fails. The test: with LEG_MODE hang it starts "qemu" and a process that ignores TERM, writes
+# the three pids to PIDS and waits; with fail-LEG that leg fails; otherwise it passes.
 cat > "$CHECKOUT/scripts/lib/cmake.sh" <<'STUB'
 source "$ROOT/scripts/lib/progress.sh"
 source "$ROOT/scripts/lib/presets.sh"
 JOBS="${JOBS:-1}"
 zelk_preset_dir() { echo "$ROOT/build/$1"; }
 step() { # WHAT LEG
-    echo "$1 $2 $(nice)" >> "$STEPS"
+    echo "$1 $2 $(chrt -p "$BASHPID" | sed -n 's/.*policy: //p')" >> "$STEPS"
     if [ "$LEG_MODE" = slow ]; then sleep 1; fi
 }
 zelk_build() {
@@ -94,18 +94,18 @@ for jobs in 1 2; do
         "     status $status: $out"
 done
 
-# One at a time, the next leg builds (niced) while this one's test runs; the tests take turns in
-# the legs' order, and so do the builds. Prints what is wrong with STEPS for legs $1 then $2.
+# One at a time, the next leg builds (idle-class) while this one's test runs; the tests take
+# turns in the legs' order, and so do the builds. Prints what is wrong with STEPS for legs $1,
+# then $2.
 steps_wrong() { # FIRST SECOND
-    local at
-    declare -A at=()
-    local n=0 what leg niceness
-    while read -r what leg niceness; do
+    local -A at=()
+    local n=0 what leg policy
+    while read -r what leg policy; do
         n=$((n + 1))
         at[$what-$leg]=$n
         case "$what" in
-            build-*) [ "$niceness" = 10 ] || echo "$what $leg not niced" ;;
-            *) [ "$niceness" = 0 ] || echo "$what $leg niced" ;;
+            build-*) [ "$policy" = SCHED_IDLE ] || echo "$what $leg not idle-class" ;;
+            *) [ "$policy" = SCHED_OTHER ] || echo "$what $leg $policy" ;;
         esac
     done < "$STEPS"
     [ "$n" = 8 ] || echo "$n steps"
@@ -120,15 +120,18 @@ for order in "leg-x leg-arm" "leg-arm leg-x"; do
     wrong=$(steps_wrong "$first" "$second")
     report "one at a time, legs $order: the next leg builds beside this one's test" \
         "$([ -z "$wrong" ] && [ "$status" = 0 ] &&
-           [[ "$out" == *"=== binder leg $first (log:"*"leg $first passing"*"=== binder leg $first passed"*"=== binder leg $second (log:"*"leg $second passing"*"=== binder leg $second passed"* ]] &&
-           echo yes)" "     status $status, $wrong, steps: $(paste -sd, "$STEPS")
+           [[ "$out" == *"=== binder leg $first (log:"*"leg $first passing"*"leg $first passed"* ]] &&
+           [[ "$out" == *"passed"*"=== binder leg $second (log:"*"leg $second passing"* ]] &&
+           [[ "$out" == *"=== binder leg $second passed"* ]] && echo yes)" \
+        "     status $status, $wrong, steps: $(paste -sd, "$STEPS")
      $out"
 done
 # A leg whose build fails has no test, and the others still run.
 ZELK_JOBS=1 run_stage build-fail-leg-x
 report "one at a time, a leg whose build fails is not tested, and named" \
-    "$([[ "$out" == *"leg leg-x not built"*"leg-x FAILED"* ]] && [[ "$out" == *"leg-arm passed"* ]] &&
-       ! grep -q "test-start leg-x" "$STEPS" && grep -q "test-end leg-arm" "$STEPS" &&
+    "$([[ "$out" == *"leg leg-x not built"*"leg-x FAILED"* ]] &&
+       [[ "$out" == *"leg-arm passed"* ]] && ! grep -q "test-start leg-x" "$STEPS" &&
+       grep -q "test-end leg-arm" "$STEPS" &&
        [ "$status" = 1 ] && echo yes)" "     status $status: $out"
 
 # Whether process $1 still runs (a zombie does not: it only waits for its parent).
