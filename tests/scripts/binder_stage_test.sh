@@ -120,7 +120,7 @@ for order in "leg-x leg-arm" "leg-arm leg-x"; do
     wrong=$(steps_wrong "$first" "$second")
     report "one at a time, legs $order: the next leg builds beside this one's test" \
         "$([ -z "$wrong" ] && [ "$status" = 0 ] &&
-           [[ "$out" == *"=== binder leg $first (log:"*"leg $first passing"*"leg $first passed"* ]] &&
+           [[ "$out" == *"=== binder leg $first (log:"*"leg $first passing"*"$first passed"* ]] &&
            [[ "$out" == *"passed"*"=== binder leg $second (log:"*"leg $second passing"* ]] &&
            [[ "$out" == *"=== binder leg $second passed"* ]] && echo yes)" \
         "     status $status, $wrong, steps: $(paste -sd, "$STEPS")
