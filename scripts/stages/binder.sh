@@ -82,7 +82,9 @@ echo "--- binder legs: ${legs[*]}; $at_once at once, $leg_jobs build jobs each"
 # KILL for what is left after 5 s. (setsid -w: should setsid ever have to fork, it
 # still waits for the step and passes on its status, so a step never ends early in the stage's
 # eyes.)
-declare -A LEG_OF=() STEP_OF=() SPENT=() DONE=()
+# By step: its leg, its kind and when it started; by leg: the time its steps took (a leg's time,
+# its wait for the VM left out) and its verdict once it has ended.
+declare -A LEG_OF=() STEP_OF=() START=() SPENT=() DONE=()
 SHOW_PID="" TAIL_PID=""
 stop_legs() {
     local pid tries=0
@@ -132,7 +134,7 @@ show_legs() {
         if [ -z "$TAIL_PID" ]; then
             [[ " ${STARTED[*]} " == *" $leg "* ]] || return 0
             echo "=== binder leg $leg (log: $(log_of "$leg"))"
-            sleep 1000000 &
+            setpriv --pdeathsig TERM -- sleep 1000000 &
             SHOW_PID=$!
             tail -c +1 -s 0.1 --pid="$SHOW_PID" -f "$(log_of "$leg")" &
             TAIL_PID=$!
@@ -171,8 +173,9 @@ step_runs() {
     return 1
 }
 
+# One at a time: the built legs' tests in turn, and beside them the next leg's build. Side by
+# side: up to at_once legs, each built and tested in one step.
 failed=() summary=() built=()
-declare -A START=()
 next=0
 while [ "$next" -lt ${#legs[@]} ] || [ ${#LEG_OF[@]} -gt 0 ] || [ ${#built[@]} -gt 0 ]; do
     if [ "$at_once" = 1 ]; then
