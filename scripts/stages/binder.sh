@@ -23,11 +23,11 @@
 # written; side by side, each log is printed whole when its leg ends. The stage fails when a leg
 # fails, and names it. Interrupted (INT or TERM), it ends every leg's processes, qemu included.
 #
-# One at a time, a leg is two steps: its build, then its VM run. The next leg builds while this
-# one's VM runs, idle-class, on what the guest leaves idle (a TCG guest leaves much of its cores,
-# the Arm guest has one CPU). The VM run is slowed a little, so about half a build's time is won
-# (a 59 s build beside the driver leg's VM made its run 35 s longer). The VM runs still take
-# turns, in the legs' order, and each build starts after the one before it has ended.
+# One at a time, a leg is two steps: its build, then its VM run. The builds run one after another
+# from the start, idle-class, beside the VM runs, on what the guests leave idle (a TCG guest
+# leaves much of its cores, the Arm guest has one CPU); the VM runs take turns in the legs'
+# order, each once its leg is built. The runs beside a build are slowed, so part of the builds'
+# time is won: about half (a 59 s build beside the driver leg's VM made its run 35 s longer).
 #
 # ZELK_JOBS: legs at once (default one per 2 of nproc's cores: an x86-64 VM's 2 CPUs, an Arm VM's
 # one, and the builds, which run at the legs' start; so one at a time on 2 cores; and no more
@@ -173,8 +173,8 @@ step_runs() {
     return 1
 }
 
-# One at a time: the built legs' tests in turn, and beside them the next leg's build. Side by
-# side: up to at_once legs, each built and tested in one step.
+# One at a time: the built legs' tests in turn, and beside them the builds, one after another.
+# Side by side: up to at_once legs, each built and tested in one step.
 failed=() summary=() built=()
 next=0
 while [ "$next" -lt ${#legs[@]} ] || [ ${#LEG_OF[@]} -gt 0 ] || [ ${#built[@]} -gt 0 ]; do

@@ -95,7 +95,7 @@ for jobs in 1 2; do
 done
 
 # One at a time, the next leg builds (idle-class) while this one's test runs; the tests take
-# turns in the legs' order, and so do the builds. Prints what is wrong with STEPS for legs $1,
+# turns in the legs' order, and so do the builds, one after another. Prints what is wrong with STEPS for legs $1,
 # then $2.
 steps_wrong() { # FIRST SECOND
     local -A at=()
