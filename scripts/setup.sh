@@ -35,6 +35,7 @@ NATIVE_PACKAGES=(
     binutils
     abigail-tools
     libtinyxml2-dev  # zelksvc-conformance's JUnit report
+    ccache  # the stages' builds share their compiled units (scripts/test.sh)
     # Android 14's platform (platform/android14): libc++ for x86-64
     # (cmake/toolchain-x86_64-libcxx.cmake), and Debian's aidl for libbinder_aidl
     libc++-14-dev libc++abi-14-dev aidl

@@ -7,6 +7,15 @@ source "$ROOT/scripts/lib/progress.sh"
 source "$ROOT/scripts/lib/presets.sh"
 JOBS="${JOBS:-$(nproc)}"
 
+# The builds share one compiler cache when ccache is there: the stages and legs compile many of
+# the same units (the platform's libraries above all) in folders of the same layout. A new build
+# folder takes the launcher from these variables. Paths below the checkout are hashed relative to
+# the build's folder, and the folder itself is left out of the hash (only debug info names it).
+if command -v ccache > /dev/null; then
+    export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+    export CCACHE_DIR="${CCACHE_DIR:-$ROOT/build/.ccache}" CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
+fi
+
 # The build folder of configure preset $1: every preset builds in build/NAME.
 zelk_preset_dir() {
     echo "$ROOT/build/$1"
@@ -51,11 +60,21 @@ zelk_build_quietly() {
     zelk_progress "built ${build#"$ROOT"/} ($((SECONDS - start)) s)"
 }
 
-# Configures and builds preset $1, then runs its test preset (ctest arguments follow).
-zelk_build_and_test() {
+# Configures and builds preset $1.
+zelk_build() {
+    zelk_configure "$1"
+    zelk_build_quietly "$1"
+}
+
+# Runs test preset $1 on its built folder (ctest arguments follow).
+zelk_test() {
     local preset="$1"
     shift
-    zelk_configure "$preset"
-    zelk_build_quietly "$preset"
     (cd "$ROOT" && ctest --preset "$preset" -j "$JOBS" "$@")
+}
+
+# Configures and builds preset $1, then runs its test preset (ctest arguments follow).
+zelk_build_and_test() {
+    zelk_build "$1"
+    zelk_test "$@"
 }

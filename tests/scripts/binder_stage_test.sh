@@ -31,14 +31,27 @@ cat > "$CHECKOUT/CMakePresets.json" <<'JSON'
 JSON
 # qemu as ps shows it: a copy of sleep by that name.
 cp "$(command -v sleep)" "$WORK/bin/qemu-system-x86_64"
-# A leg: with LEG_MODE hang it starts "qemu" and a process that ignores TERM, writes the three
-# pids to PIDS and waits; with fail-LEG that leg fails; otherwise it passes.
+# A leg's build and its test, each noted in STEPS when it starts and when it ends, with its
+# scheduling policy: with LEG_MODE slow each takes 1 s; with build-fail-LEG that leg's build
+# fails. The test: with LEG_MODE progress it prints a progress line and takes 2.5 s; with hang
+# it starts "qemu" and a process that ignores TERM, writes the three pids to PIDS and waits; with
+# fail-LEG that leg fails; otherwise it passes.
 cat > "$CHECKOUT/scripts/lib/cmake.sh" <<'STUB'
 source "$ROOT/scripts/lib/progress.sh"
 source "$ROOT/scripts/lib/presets.sh"
 JOBS="${JOBS:-1}"
 zelk_preset_dir() { echo "$ROOT/build/$1"; }
-zelk_build_and_test() {
+step() { # WHAT LEG
+    echo "$1 $2 $(chrt -p "$BASHPID" | sed -n 's/.*policy: //p')" >> "$STEPS"
+    if [ "$LEG_MODE" = slow ]; then sleep 1; fi
+}
+zelk_build() {
+    step build-start "$1"
+    if [ "$LEG_MODE" = "build-fail-$1" ]; then echo "leg $1 not built"; return 4; fi
+    step build-end "$1"
+}
+zelk_test() {
+    step test-start "$1"
     case "$LEG_MODE" in
         hang)
             "$FAKE_QEMU" 1000 &
@@ -48,12 +61,13 @@ zelk_build_and_test() {
             echo "$BASHPID" >> "$PIDS"
             wait ;;
         "fail-$1") echo "leg $1 failing"; return 3 ;;
-        slow) echo "--- building build/$1: 50%"; sleep 2.5; echo "leg $1 passing" ;;
+        progress) echo "--- building build/$1: 50%"; sleep 2.5; echo "leg $1 passing" ;;
         *) echo "leg $1 passing" ;;
     esac
+    step test-end "$1"
 }
 STUB
-export FAKE_QEMU="$WORK/bin/qemu-system-x86_64" PIDS="$WORK/pids"
+export FAKE_QEMU="$WORK/bin/qemu-system-x86_64" PIDS="$WORK/pids" STEPS="$WORK/steps"
 
 # shellcheck source=tests/scripts/report.sh
 source "$ROOT/tests/scripts/report.sh"
@@ -62,6 +76,7 @@ run_stage() {
     local mode="$1"
     shift
     status=0
+    : > "$STEPS"
     out=$(LEG_MODE=$mode bash "$CHECKOUT/scripts/stages/binder.sh" "$@" 2>&1) || status=$?
 }
 
@@ -84,7 +99,7 @@ done
 # Side by side, the stage says how each running leg is doing, a line a leg per period (here 1 s)
 # with its log's last progress line; one at a time, the log itself streams instead.
 for jobs in 2 1; do
-    ZELK_JOBS=$jobs ZELK_LEG_REPORT_SECONDS=1 run_stage slow
+    ZELK_JOBS=$jobs ZELK_LEG_REPORT_SECONDS=1 run_stage progress
     ok=yes
     for leg in leg-x leg-arm; do
         lines=$(grep -c "^--- binder leg $leg, [0-9]* s: --- building build/$leg: 50%$" <<< "$out" ||
@@ -98,6 +113,46 @@ for jobs in 2 1; do
     report "how each leg is doing, $jobs at once" "$([ "$status" = 0 ] && echo $ok)" \
         "     status $status: $out"
 done
+
+# One at a time, the next leg builds (idle-class) while this one's test runs; the tests take
+# turns in the legs' order, and so do the builds, one after another. Prints what is wrong with
+# STEPS for legs $1, then $2.
+steps_wrong() { # FIRST SECOND
+    local -A at=()
+    local n=0 what leg policy
+    while read -r what leg policy; do
+        n=$((n + 1))
+        at[$what-$leg]=$n
+        case "$what" in
+            build-*) [ "$policy" = SCHED_IDLE ] || echo "$what $leg not idle-class" ;;
+            *) [ "$policy" = SCHED_OTHER ] || echo "$what $leg $policy" ;;
+        esac
+    done < "$STEPS"
+    [ "$n" = 8 ] || echo "$n steps"
+    [ "${at[build-end-$1]:-9}" -lt "${at[build-start-$2]:-0}" ] || echo "the builds overlap"
+    [ "${at[build-end-$1]:-9}" -lt "${at[test-start-$1]:-0}" ] || echo "$1 tested unbuilt"
+    [ "${at[build-start-$2]:-9}" -lt "${at[test-end-$1]:-0}" ] || echo "$2 built after $1's test"
+    [ "${at[test-end-$1]:-9}" -lt "${at[test-start-$2]:-0}" ] || echo "the tests overlap"
+}
+for order in "leg-x leg-arm" "leg-arm leg-x"; do
+    read -r first second <<< "$order"
+    ZELK_JOBS=1 run_stage slow "$first" "$second"
+    wrong=$(steps_wrong "$first" "$second")
+    report "one at a time, legs $order: the next leg builds beside this one's test" \
+        "$([ -z "$wrong" ] && [ "$status" = 0 ] &&
+           [[ "$out" == *"=== binder leg $first (log:"*"leg $first passing"*"$first passed"* ]] &&
+           [[ "$out" == *"passed"*"=== binder leg $second (log:"*"leg $second passing"* ]] &&
+           [[ "$out" == *"=== binder leg $second passed"* ]] && echo yes)" \
+        "     status $status, $wrong, steps: $(paste -sd, "$STEPS")
+     $out"
+done
+# A leg whose build fails has no test, and the others still run.
+ZELK_JOBS=1 run_stage build-fail-leg-x
+report "one at a time, a leg whose build fails is not tested, and named" \
+    "$([[ "$out" == *"leg leg-x not built"*"leg-x FAILED"* ]] &&
+       [[ "$out" == *"leg-arm passed"* ]] && ! grep -q "test-start leg-x" "$STEPS" &&
+       grep -q "test-end leg-arm" "$STEPS" &&
+       [ "$status" = 1 ] && echo yes)" "     status $status: $out"
 
 # Whether process $1 still runs (a zombie does not: it only waits for its parent).
 running() {

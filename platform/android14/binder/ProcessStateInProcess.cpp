@@ -65,28 +65,9 @@ int openInProcess(const char* path, int flags, ...) {
     return ::open(path, flags);
 }
 
-// The requests the constructor makes succeed as a driver of the current protocol would answer
-// them. Every other request (becoming context manager, node debug info) fails as an unknown
-// request does.
-int ioctlInProcess(int /*fd*/, unsigned long request, ...) {
-    va_list args;
-    va_start(args, request);
-    void* arg = va_arg(args, void*);
-    va_end(args);
-    switch (request) {
-        case BINDER_VERSION:
-            static_cast<binder_version*>(arg)->protocol_version = BINDER_CURRENT_PROTOCOL_VERSION;
-            return 0;
-        case BINDER_SET_MAX_THREADS:
-        case BINDER_ENABLE_ONEWAY_SPAM_DETECTION:
-            return 0;
-        default:
-            errno = EINVAL;
-            return -1;
-    }
-}
-
 }  // namespace
+
+#include "../../binder/BinderIoctlInProcess.h"
 
 #define access accessInProcess
 #define open openInProcess
