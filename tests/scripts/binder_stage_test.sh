@@ -102,8 +102,8 @@ for jobs in 2 1; do
     ZELK_JOBS=$jobs ZELK_LEG_REPORT_SECONDS=1 run_stage progress
     ok=yes
     for leg in leg-x leg-arm; do
-        lines=$(grep -c "^--- binder leg $leg, [0-9]* s: --- building build/$leg: 50%$" <<< "$out" ||
-                true)
+        progress="^--- binder leg $leg, [0-9]* s: --- building build/$leg: 50%$"
+        lines=$(grep -c "$progress" <<< "$out" || true)
         if [ "$jobs" = 2 ]; then
             [ "$lines" -ge 1 ] && [ "$lines" -le 3 ] || ok=no
         else
