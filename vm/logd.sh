@@ -15,6 +15,21 @@ out="${1:?usage: logd.sh OUT}"
 selinux_sh="$(cd "$(dirname "$0")" && pwd -P)/selinux.sh"
 # Android's ids (private/android_filesystem_config.h): logd, system, package_info, readproc.
 logd=1036 system=1000 package_info=1032 readproc=3009
+# logd runs as its own uid, and the checkout may sit in a folder that only root may enter (/root,
+# as in CI): each folder above the build is made searchable in the guest, as /system/bin is on a
+# device. The guest's overlay takes the change; the host's folders stay as they are.
+searchable() {
+    case "$(stat -c %A "$1")" in
+        *x) ;;
+        *) chmod o+x "$1" ;;
+    esac
+}
+dir="$out"
+while [ "$dir" != / ]; do
+    searchable "$dir"
+    dir=$(dirname "$dir")
+done
+searchable "$(dirname "$selinux_sh")"
 export ZELK_PROPERTY_FILE=/tmp/logd.prop
 printf 'ro.logd.kernel=false\nro.logd.auditd=false\n' > "$ZELK_PROPERTY_FILE"
 exec "$out/init-service" \

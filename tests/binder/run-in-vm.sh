@@ -63,7 +63,11 @@ if [ -x "$build/out/logd" ]; then
     tries=0
     until "$build/out/logcat" -g > /dev/null 2>&1; do
         tries=$((tries + 1))
-        [ $tries -le 500 ] || { echo "run-in-vm.sh: logd did not answer" >&2; exit 1; }
+        [ $tries -le 500 ] || {
+            echo "run-in-vm.sh: logd did not answer; its output:" >&2
+            cat "$build/logd.log" >&2
+            exit 1
+        }
         sleep 0.01
     done
     echo "run-in-vm.sh: logd (pid $logd_pid) serves /dev/socket/logd, logdr and logdw"
