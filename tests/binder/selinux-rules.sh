@@ -241,13 +241,15 @@ stop_service
 # context. init-property-loader (platform/propertyinfo) plays init: it runs as init, checks each
 # line with libselinux against the loaded policy, logs a refused line as init logs it, and writes
 # what it accepts to the property store that the hint host then reads (ZELK_HOST_PROPERTIES;
-# zelk-hint sets nothing itself here). Each row: the case, the policy loaded, the value in
-# build.prop, and the end of init's refusal line (none: the switch is set, the hint delivered).
+# zelk-hint sets nothing itself here). Each row: the case, the policy loaded (the full one, or the
+# variant of that suffix: the policy's path may hold blanks), the value in build.prop, and the end
+# of init's refusal line (none: the switch is set, the hint delivered).
 store="$scratch/property-store"
 refused_line="Do not have permissions to set 'ro.vendor.zelk.enable' to"
 type_refusal="Property type check failed, value doesn't match expected type 'bool'"
-while read -r case_name case_policy value refusal; do
-    begin "$case_name" "$case_policy"
+while read -r case_name variant value refusal; do
+    if [ "$variant" = full ]; then begin "$case_name" "$policy"
+    else begin "$case_name" "$policy$variant"; fi
     mkdir -p /vendor
     printf '%s\n' "# the vendor partition's build properties" "ro.vendor.zelk.enable=$value" \
         > /vendor/build.prop
@@ -276,9 +278,9 @@ while read -r case_name case_policy value refusal; do
     fi
     stop_service
 done <<EOF
-switch-set $policy true none
-no-set $policy.no-set true SELinux permission check failed
-bad-value $policy yes $type_refusal
+switch-set full true none
+no-set .no-set true SELinux permission check failed
+bad-value full yes $type_refusal
 EOF
 # libselinux's denial of the missing set, as init logs it (the kernel does not see it).
 case=no-set
