@@ -22,7 +22,11 @@ scratch="${ZELK_BINDER_SCRATCH:-/tmp}/logd-lines"
 rm -rf "$scratch"
 mkdir -p "$scratch"
 service_pid=
-trap 'kill $service_pid 2>/dev/null || true' EXIT
+# ld.so splits LD_PRELOAD at blanks, which the checkout's path may hold: the device liblog is
+# preloaded from a copy in the guest's own /tmp.
+preload=$(mktemp -d /tmp/logd-lines.XXXXXX)
+trap 'kill $service_pid 2>/dev/null || true; rm -rf "$preload"' EXIT
+cp "$out/liblog-device/liblog.so" "$preload/"
 
 # The reference service, in its domain, until it reports its registration (5 s at most).
 sh "$selinux_sh" run zelksvc "$out/zelksvc-service" > "$scratch/service.log" 2>&1 &
@@ -41,7 +45,7 @@ hint() {
         ${3:+LD_PRELOAD=$3} "$out/zelk-hint" --no-service --enable \
         "$2/$2:ui/1.0/1234" > "$scratch/$1.out" 2> "$scratch/$1.err"
 }
-hint logd com.example.logd "$out/liblog-device/liblog.so"
+hint logd com.example.logd "$preload/liblog.so"
 hint stderr com.example.stderr
 sleep 0.1  # the datagrams are logd's to store: a read right after may come before them
 "$out/logcat" -d -s zelksvc-client > "$scratch/logcat.txt"
