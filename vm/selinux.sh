@@ -27,7 +27,8 @@ label_node() { # NODE CONTEXT
     mkdir -p "$dir"
     mount -t tmpfs -o "mode=0755,context=$2" tmpfs "$dir"
     numbers=$(stat -c '%t %T' "$1")
-    mknod -m 0600 "$dir/node" c $((0x${numbers% *})) $((0x${numbers#* }))
+    # The mode ueventd.rc gives Android's binder nodes (0666 root root): the policy decides.
+    mknod -m 0666 "$dir/node" c $((0x${numbers% *})) $((0x${numbers#* }))
     mount --bind "$dir/node" "$1"
 }
 

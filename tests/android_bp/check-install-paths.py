@@ -23,7 +23,8 @@ import os
 import re
 import sys
 
-from install_paths import finish, installed_files, modules, partition_folder, run_path
+from install_paths import (finish, installed_files, ld_config_sections, modules, partition_folder,
+                           run_path, section_of)
 
 # core/main.mk's check, the lines that this script reproduces.
 MAIN_MK_RULE = [
@@ -69,35 +70,6 @@ def artifact_patterns(build_make, product_folder):
                      "core/envsetup.mk does not set")
         patterns.append(resolved + "%")
     return patterns
-
-
-def ld_config_sections(ld_config, copy_out):
-    """({section: [dir]}, {section: [default namespace search path]}) of the configuration."""
-    text = open(ld_config, encoding="utf-8").read()
-    text = text.replace("%PRODUCT_SERVICES%", copy_out["product_services"])
-    text = text.replace("%PRODUCT%", copy_out["product"])
-    dirs, search, section = [], {}, None
-    for line in text.splitlines():
-        line = line.split("#", 1)[0].strip()
-        if line.startswith("[") and line.endswith("]"):
-            section = line[1:-1]
-            continue
-        match = re.fullmatch(r"(\S+)\s*\+?=\s*(\S+)", line)
-        if not match:
-            continue
-        key, value = match.groups()
-        if section is None and key.startswith("dir."):
-            dirs.append((key[len("dir."):], value))
-        elif key == "namespace.default.search.paths":
-            search.setdefault(section, []).append(value)
-    return dirs, search
-
-
-def section_of(binary, dirs):
-    for section, folder in dirs:
-        if binary.startswith(folder.rstrip("/") + "/"):
-            return section
-    return None
 
 
 def main():

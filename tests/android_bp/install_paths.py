@@ -88,6 +88,35 @@ def run_path(module, source_dir):
     return folder.replace("{MODULE}", arguments["name"]) + "/" + arguments["name"]
 
 
+def ld_config_sections(ld_config, copy_out):
+    """({section: [dir]}, {section: [default namespace search path]}) of the configuration."""
+    text = open(ld_config, encoding="utf-8").read()
+    text = text.replace("%PRODUCT_SERVICES%", copy_out["product_services"])
+    text = text.replace("%PRODUCT%", copy_out["product"])
+    dirs, search, section = [], {}, None
+    for line in text.splitlines():
+        line = line.split("#", 1)[0].strip()
+        if line.startswith("[") and line.endswith("]"):
+            section = line[1:-1]
+            continue
+        match = re.fullmatch(r"(\S+)\s*\+?=\s*(\S+)", line)
+        if not match:
+            continue
+        key, value = match.groups()
+        if section is None and key.startswith("dir."):
+            dirs.append((key[len("dir."):], value))
+        elif key == "namespace.default.search.paths":
+            search.setdefault(section, []).append(value)
+    return dirs, search
+
+
+def section_of(binary, dirs):
+    for section, folder in dirs:
+        if binary.startswith(folder.rstrip("/") + "/"):
+            return section
+    return None
+
+
 def finish(script, problems, checked, nothing_checked, passed):
     """Ends a check: each problem on stderr and status 1; a check of nothing fails too."""
     for problem in problems:

@@ -34,6 +34,10 @@ std::vector<ConformanceCheck> transactionChecks() {
 class ConformanceTest : public ::testing::TestWithParam<ConformanceCheck> {
   protected:
     void SetUp() override {
+        // A node this process may not open would end it in libbinder: a failure says so instead.
+        const std::optional<std::string> nodeProblem = binderDriverProblem();
+        ASSERT_FALSE(nodeProblem.has_value()) << "cannot open the binder driver's node ("
+                                              << nodeProblem.value_or("") << ")";
         android::ProcessState::self()->startThreadPool();
         android::sp<android::IBinder> service;
         ASSERT_TRUE(lookUpService(mSettings.name, kTimeout, &service))

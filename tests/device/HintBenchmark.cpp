@@ -3,13 +3,14 @@
 // the two is what the hint adds to a transaction: parsing, the lookup and the setAppInfo call.
 
 #include <dlfcn.h>
+#include <string.h>
 
 #include <memory>  // Android 10's binder headers use it without including it
 
-#include <android-base/properties.h>
 #include <benchmark/benchmark.h>
 #include <binder/IServiceManager.h>
 #include <binder/ProcessState.h>
+#include <cutils/properties.h>
 
 #include "IZelksvc.h"
 
@@ -45,7 +46,9 @@ void BM_Hint(benchmark::State& state) {
         return;
     }
     // A hint the switch turns away costs no transaction: the figure would say nothing.
-    if (android::base::GetProperty("ro.vendor.zelk.enable", "false") != "true") {
+    char enabled[PROPERTY_VALUE_MAX];
+    property_get("ro.vendor.zelk.enable", enabled, "false");
+    if (strcmp(enabled, "true") != 0) {
         state.SkipWithError("ro.vendor.zelk.enable is not true: the hint sends nothing");
         return;
     }

@@ -5,6 +5,7 @@
 // of one made-up application start.
 
 #include <dlfcn.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,10 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include <android-base/properties.h>
 #include <binder/IServiceManager.h>
 #include <binder/Parcel.h>
 #include <binder/ProcessState.h>
+#include <cutils/properties.h>
 #include <gtest/gtest.h>
 #include <log/log_read.h>
 
@@ -35,9 +36,11 @@ using HintFunction = int (*)(intptr_t, const char*);
 using CheckAliveFunction = bool (*)(android::sp<android::IServiceManager>);
 using GetServiceFunction = android::sp<IZelksvc> (*)();
 
-// The library turns on at "true" and nothing else.
+// The library turns on at "true" and nothing else. Read as the library reads it.
 bool switchOn() {
-    return android::base::GetProperty("ro.vendor.zelk.enable", "false") == "true";
+    char value[PROPERTY_VALUE_MAX];
+    property_get("ro.vendor.zelk.enable", value, "false");
+    return strcmp(value, "true") == 0;
 }
 
 bool serviceRuns() {
@@ -53,6 +56,11 @@ class LibraryTest : public ::testing::Test {
         android::ProcessState::self()->startThreadPool();
         mHandle = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(mHandle, nullptr) << "dlopen(\"" << kLibrary << "\"): " << dlerror();
+        // Where the linker found it, in the report: the folder tells which section's paths did.
+        Dl_info info;
+        if (dladdr(dlsym(mHandle, "perf_hint_zelk"), &info) != 0 && info.dli_fname != nullptr) {
+            RecordProperty("library", info.dli_fname);
+        }
     }
 
     template <typename Function>
