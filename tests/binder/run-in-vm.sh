@@ -51,6 +51,9 @@ selinux_sh="$here/../../vm/selinux.sh"
 # program's pid (a shell function there would be a subshell of its own).
 echo "run-in-vm.sh: the $shape shape: $manager on $device, the policy $build/selinux"
 sh "$selinux_sh" enforce "$build/selinux"
+# The kernel prints audit lines (the denials the tests read) under printk's rate limit, 10 in 5 s:
+# off, so that no denial goes missing after a burst of others.
+echo 0 > /proc/sys/kernel/printk_ratelimit
 sh "$selinux_sh" run "$manager" "$build/out/$manager" "$device" > "$build/$manager.log" 2>&1 &
 manager_pid=$!
 logd_pid=

@@ -29,6 +29,11 @@ void BM_PingService(benchmark::State& state) {
         state.SkipWithError("zelksvc is not registered");
         return;
     }
+    // A ping refused (by the policy) is no round trip to measure.
+    if (service->pingBinder() != android::OK) {
+        state.SkipWithError("zelksvc does not answer a ping");
+        return;
+    }
     for (auto _ : state) {
         benchmark::DoNotOptimize(service->pingBinder());
     }

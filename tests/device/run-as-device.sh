@@ -159,7 +159,7 @@ vendor|zelksvc_conformance_test|gtest|/dev/vndbinder: Permission denied|tcontext
 vendor|zelksvc_hint_benchmark|134|Binder driver could not be opened|tcontext=u:object_r:vndbinder_device:s0 tclass=chr_file
 system|zelksvc_library_test|gtest|transaction 2 failed|tcontext=u:r:zelksvc:s0 tclass=binder
 system|zelksvc_conformance_test|gtest|FAILED_TRANSACTION|tcontext=u:r:zelksvc:s0 tclass=binder
-system|zelksvc_hint_benchmark|0|the hint is not delivered|tcontext=u:r:zelksvc:s0 tclass=binder
+system|zelksvc_hint_benchmark|0|zelksvc does not answer a ping|tcontext=u:r:zelksvc:s0 tclass=binder
 EOF
 echo "--- as a user build's shell: uid $shell_uid, the log group, the domain shell"
 for test in $layout_tests; do
