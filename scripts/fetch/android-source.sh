@@ -15,6 +15,8 @@
 #                      target/product/mainline_system.mk's path list)
 #   tinyxml2           tinyxml2 9.0.0 (Debian's, for the conformance checker of the libc++ armhf
 #                      build, which cannot link Debian's libstdc++ build of it)
+#   benchmark          benchmark 1.7.1 (Debian's Google Benchmark, for the benchmarks of the libc++
+#                      armhf build, likewise)
 #   android14          android-platform-tools 34.0.5 (Debian 13, Android 14: frameworks/native's
 #                      libs/binder and cmds/servicemanager, system/libbase, system/logging/liblog,
 #                      system/core's libcutils and libutils, external/fmtlib)
@@ -38,6 +40,7 @@ declare -A PACKAGE=(
     [system-core]=android-platform-system-core
     [build-make]=android-platform-build
     [tinyxml2]=tinyxml2
+    [benchmark]=benchmark
     [android14]=android-platform-tools
 )
 declare -A VERSION=(
@@ -46,6 +49,7 @@ declare -A VERSION=(
     [system-core]=1:10.0.0+r36-7
     [build-make]=1:10.0.0+r36-1
     [tinyxml2]=9.0.0+dfsg-3.1
+    [benchmark]=1.7.1-1
     [android14]=34.0.5-12
 )
 # The Debian suite whose source index serves the row (from the machine's own mirror and
@@ -56,6 +60,7 @@ declare -A SUITE=(
     [system-core]=bullseye
     [build-make]=bookworm
     [tinyxml2]=bookworm
+    [benchmark]=bookworm
     [android14]=trixie
 )
 # Where a tarball holds far more than is needed: the folder of it that becomes build/.cache/NAME
@@ -63,6 +68,7 @@ declare -A SUITE=(
 # tarball).
 declare -A FOLDER=(
     [tinyxml2]=tinyxml2-9.0.0
+    [benchmark]=benchmark-1.7.1
     [android14]=.
 )
 declare -A MEMBERS=(
@@ -71,6 +77,7 @@ declare -A MEMBERS=(
                    logcat libsysutils"
     [build-make]="core/main.mk core/envsetup.mk target/product/mainline_system.mk"
     [tinyxml2]="tinyxml2.cpp tinyxml2.h LICENSE.txt"
+    [benchmark]="CMakeLists.txt cmake include src LICENSE"
     [android14]="frameworks/native/libs/binder frameworks/native/cmds/servicemanager
         frameworks/native/cmds/service system/libbase system/logging/liblog system/core/include
         system/core/libcutils system/core/libutils system/core/libsystem
@@ -79,7 +86,7 @@ declare -A MEMBERS=(
 
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
-    names=(frameworks-native libselinux system-core build-make tinyxml2 android14)
+    names=(frameworks-native libselinux system-core build-make tinyxml2 benchmark android14)
 fi
 
 # An unpack is marked by what it unpacked: the package, its version and suite, the folder and the
