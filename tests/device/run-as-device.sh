@@ -131,6 +131,7 @@ for test in $layout_tests; do
             rm -f "$report"
             arguments="--gtest_output=xml:$report"
             device_run "$scratch/$name.su.log" su
+            cp "$report" "$scratch/" 2>/dev/null || true
             totals=$(xml_totals "$report" 2>/dev/null || true)
             case "$status $totals" in
                 "0 tests="*" failures=0 errors=0 skipped=0") echo "ok   $name: $totals" ;;
