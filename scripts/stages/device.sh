@@ -100,7 +100,8 @@ done
 # module, and, as Soong compiles a vendor module, __ANDROID_VNDK__ for the vendor ones. Their
 # gtest and Google Benchmark headers are Debian's, which clang finds in /usr/include; the rest
 # are Android 10's. Compiled only: the device links them against its own libgtest and
-# libgoogle-benchmark (built for bionic and libc++).
+# libgoogle-benchmark (built for bionic and libc++). bionic's <sys/system_properties.h>, which
+# libcutils' properties.h includes, comes from the host layer, as for the library above.
 device_tests=(
     zelksvc_library_test:LibraryTest.cpp
     zelksvc_library_test.system:LibraryTest.cpp
@@ -119,6 +120,7 @@ for entry in "${device_tests[@]}"; do
     echo "--- $module: tests/device/$source"
     clang++ -std=c++17 -O2 -Wall -Wextra -Werror -fno-exceptions -fno-rtti \
         -DDO_NOT_CHECK_MANUAL_BINDER_INTERFACES "${vndk[@]}" "${folders[@]/#/-I}" \
+        -isystem "$ROOT/host/properties/include" \
         -c "$ROOT/tests/device/$source" -o "$scratch/$module.o"
 done
 
