@@ -12,6 +12,7 @@
 #      a gtest with --gtest_output=xml:, the benchmark with --benchmark_format=json, each to pass;
 #   5. each once more as a user build's shell (uid shell, the log group, the domain shell), where
 #      the policy decides: the result must be the one the policy gives the shape (table below).
+#   6. the library test as su once more with the switch off, and with the service gone.
 # ld.config.txt picks a binary's section by its folder; glibc's ld.so has no namespaces, so the
 # section's search paths (the default namespace's and those it links to) are LD_LIBRARY_PATH.
 # Outside an enforcing VM it exits 77, ctest's skip. Busybox applets only.
@@ -107,14 +108,33 @@ real_time() { # JSON NAME
         found && $1 == "\"real_time\":" { sub(",", "", $2); print $2; exit }' "$1"
 }
 
+# su_gtest NAME PROGRAM RUN SKIPPED: the gtest PROGRAM as su, its report
+# /data/local/tmp/NAME.xml; it must pass with SKIPPED cases skipped. RUN names its logs.
+su_gtest() {
+    name=$1 program=$2 run=$3 skipped=$4
+    report="/data/local/tmp/$name.xml"
+    rm -f "$report"
+    arguments="--gtest_output=xml:$report"
+    cd "$(dirname "$program")"
+    device_run "$scratch/$name.$run.log" su
+    cd /
+    cp "$report" "$scratch/$name.$run.xml" 2>/dev/null || true
+    totals=$(xml_totals "$report" 2>/dev/null || true)
+    case "$status $totals" in
+        "0 tests="*" failures=0 errors=0 skipped=$skipped") echo "ok   $name ($run): $totals" ;;
+        *) fail "$name ($run: status $status, $totals):"; cat "$scratch/$name.$run.log" ;;
+    esac
+}
+
 echo "--- as tradefed runs them on a userdebug device: root, in su"
 for test in $layout_tests; do
     name=${test%%:*} program=${test#*:}
-    cd "$(dirname "$program")"
     case "$name" in
         *benchmark*)
             arguments="--benchmark_format=json"
+            cd "$(dirname "$program")"
             device_run "$scratch/$name.su.json" su
+            cd /
             ping=$(real_time "$scratch/$name.su.json" BM_PingService)
             hint=$(real_time "$scratch/$name.su.json" BM_Hint)
             if [ "$status" != 0 ] || [ -z "$ping" ] || [ -z "$hint" ] ||
@@ -127,23 +147,14 @@ for test in $layout_tests; do
                     "times a bare ping"
             fi ;;
         *)
-            report="/data/local/tmp/$name.xml"
-            rm -f "$report"
-            arguments="--gtest_output=xml:$report"
-            device_run "$scratch/$name.su.log" su
-            cp "$report" "$scratch/" 2>/dev/null || true
-            totals=$(xml_totals "$report" 2>/dev/null || true)
-            case "$status $totals" in
-                "0 tests="*" failures=0 errors=0 skipped=0") echo "ok   $name: $totals" ;;
-                *) fail "$name (status $status, $totals):"; cat "$scratch/$name.su.log" ;;
-            esac
+            su_gtest "$name" "$program" su 0
             # The library test says where the linker found the library: the section's folder.
-            if [ "$name" = "${name#zelksvc_library_test}" ]; then :
-            elif ! grep -qF "\"$layout_library\"" "$report"; then
-                fail "$name loaded libzelksvc.so from elsewhere than $layout_library"
-            fi ;;
+            case "$name" in
+                zelksvc_library_test*) library_test=$test
+                    grep -qF "\"$layout_library\"" "$scratch/$name.su.xml" ||
+                        fail "$name loaded libzelksvc.so from elsewhere than $layout_library" ;;
+            esac ;;
     esac
-    cd /
 done
 
 # As a user build's shell, each test's result is the policy's. Each row: the shape, the test's
@@ -197,6 +208,28 @@ for test in $layout_tests; do
     done
     echo "shell $name: status $status, \"$text\", denied $denial"
 done
+
+# The library test reads the device's state and expects what the library does with it: with the
+# switch off (init found no line: a store without it), then on with the service gone, where its
+# temperatures case skips.
+echo "--- the library test as su with the switch off, then with no service"
+name=${library_test%%:*} program=${library_test#*:}
+switch_on=$store store="$scratch/property-store.off"
+: > "$store"
+chmod 0644 "$store"
+su_gtest "$name" "$program" switch-off 0
+store=$switch_on
+kill "$service" 2>/dev/null || true
+wait "$service" 2>/dev/null || true
+service=""
+case "$shape" in vendor) tool=vndservice ;; *) tool=service ;; esac
+tries=0
+until sh "$selinux_sh" run su "$out/$tool" check zelksvc 2>&1 | grep -q "not found"; do
+    tries=$((tries + 1))
+    [ $tries -le 100 ] || { fail "the manager never dropped zelksvc"; break; }
+    sleep 0.05
+done
+su_gtest "$name" "$program" no-service 1
 
 if [ $failures -gt 0 ]; then
     echo "device.test_modules ($shape shape): $failures failed"
