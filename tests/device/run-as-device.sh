@@ -63,15 +63,18 @@ echo "--- the switch from /vendor/build.prop, as init loads it"
 store="$scratch/property-store"
 mkdir -p /vendor
 printf '%s\n' "ro.vendor.zelk.enable=true" > /vendor/build.prop
+status=0
 sh "$selinux_sh" run init "$out/init-property-loader" "$store" > "$scratch/init.log" 2>&1 ||
-    { cat "$scratch/init.log"; fail "init-property-loader ended with status $?"; exit 1; }
+    status=$?
+[ "$status" = 0 ] ||
+    { cat "$scratch/init.log"; fail "init-property-loader ended with status $status"; exit 1; }
 grep -q '^ro.vendor.zelk.enable=true$' "$store" ||
     { cat "$scratch/init.log"; fail "init did not set the switch"; exit 1; }
 chmod 0644 "$store"
 
-# device_run LOG DOMAIN [init-service OPTION]... -- PROGRAM [ARG]...: PROGRAM as a device's
-# process: the section's search paths, the property store, then (for a uid of its own) what
-# init-service does, in DOMAIN; its output in LOG, its status in $status.
+# device_run LOG DOMAIN [init-service OPTION]...: $program with $arguments as a device's process:
+# the section's search paths, the property store, then (for a uid of its own) what init-service
+# does, in DOMAIN; its output in LOG, its status in $status.
 device_run() {
     log=$1 domain=$2
     shift 2
@@ -83,7 +86,6 @@ device_run() {
 
 echo "--- $layout_service as its .rc file says: uid $layout_service_user," \
     "groups $layout_service_groups, the domain zelksvc"
-program=$layout_service arguments=""
 env LD_LIBRARY_PATH="$layout_search_paths" ZELK_HOST_PROPERTIES="$store" "$out/init-service" \
     --user "$layout_service_user" --groups "$layout_service_groups" -- \
     sh "$selinux_sh" run zelksvc "$layout_service" > "$scratch/service.log" 2>&1 &
@@ -98,8 +100,9 @@ done
 
 # The report's figures: gtest's XML, the benchmark's JSON.
 xml_totals() { # XML: "tests=N failures=N errors=N skipped=N" of its <testsuites> line
-    sed -n 's/.*<testsuites tests="\([0-9]*\)" failures="\([0-9]*\)".* errors="\([0-9]*\)".*/tests=\1 failures=\2 errors=\3/p' \
-        "$1" | head -n 1 | tr -d '\n'
+    number='"\([0-9]*\)"' totals='tests=\1 failures=\2 errors=\3'
+    sed -n "s/.*<testsuites tests=$number failures=$number.* errors=$number.*/$totals/p" "$1" |
+        head -n 1 | tr -d '\n'
     printf ' skipped=%s\n' "$(grep -c '<skipped' "$1" || true)"
 }
 # A benchmark's real_time from --benchmark_format=json output.
@@ -193,7 +196,8 @@ for test in $layout_tests; do
     cd /
     [ -f "$report" ] && cat "$report" >> "$scratch/$name.shell.log"
     case "$ends" in
-        gtest) [ "$status" = 1 ] && grep -q '<testsuites tests="[0-9]*" failures="[1-9]' "$report" ;;
+        gtest) [ "$status" = 1 ] &&
+                   grep -q '<testsuites tests="[0-9]*" failures="[1-9]' "$report" ;;
         *) [ "$status" = "$ends" ] ;;
     esac || { fail "$name as shell ended with status $status, not as '$ends'"; }
     grep -qF -- "$text" "$scratch/$name.shell.log" ||
